@@ -6,7 +6,7 @@
 //   TEVRA_SLOT(slot, Result, name, (parameters))
 //   TEVRA_STRING_SLOT(slot, name)          // int name(util::StringHolder& value): hands out a string
 // The interface expands the list into pure virtual operations; its `...Internal` fake expands the same list
-// into default bodies, so a signature is written exactly once.
+// into default bodies (slot_defaults_begin.inc / slot_defaults_end.inc), so a signature is written once.
 #pragma once
 
 #include <type_traits>
