@@ -1,0 +1,27 @@
+// Fires the encoded audio frame observer's callbacks ("AudioEncodedFrameObserver_" events).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "debug/rtc/event_triggers/trigger_framework.h"
+#include "debug/rtc/sdk/media_frame_observers.h"
+
+namespace tevra::rtc {
+
+class TriggerIAudioEncodedFrameObserverEvent {
+ public:
+  explicit TriggerIAudioEncodedFrameObserverEvent(media::IAudioEncodedFrameObserver* observer);
+
+  int32_t Call(const char* event, const char* data, uint64_t length, std::string& result);
+
+  int32_t triggerOnRecordAudioEncodedFrame(const char* data, uint64_t length, std::string& result);
+  int32_t triggerOnPlaybackAudioEncodedFrame(const char* data, uint64_t length, std::string& result);
+  int32_t triggerOnMixedAudioEncodedFrame(const char* data, uint64_t length, std::string& result);
+
+  media::IAudioEncodedFrameObserver* observer;  // not owned
+  std::unique_ptr<TriggerTable> table;
+};
+
+}  // namespace tevra::rtc

@@ -1,0 +1,38 @@
+// Fires the raw audio frame observer's callbacks and queries ("AudioFrameObserver_" events).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "debug/rtc/event_triggers/trigger_framework.h"
+#include "debug/rtc/sdk/media_frame_observers.h"
+
+namespace tevra::rtc {
+
+class TriggerIAudioFrameObserverEvent {
+ public:
+  explicit TriggerIAudioFrameObserverEvent(media::IAudioFrameObserver* observer);
+
+  int32_t Call(const char* event, const char* data, uint64_t length, std::string& result);
+
+  int32_t triggerOnRecordAudioFrame(const char* data, uint64_t length, std::string& result);
+  int32_t triggerOnPlaybackAudioFrame(const char* data, uint64_t length, std::string& result);
+  int32_t triggerOnMixedAudioFrame(const char* data, uint64_t length, std::string& result);
+  int32_t triggerOnEarMonitoringAudioFrame(const char* data, uint64_t length, std::string& result);
+  int32_t triggerOnPlaybackAudioFrameBeforeMixing(const char* data, uint64_t length, std::string& result);
+  int32_t triggerGetObservedAudioFramePosition(const char* data, uint64_t length, std::string& result);
+  int32_t triggerGetPlaybackAudioParams(const char* data, uint64_t length, std::string& result);
+  int32_t triggerGetRecordAudioParams(const char* data, uint64_t length, std::string& result);
+  int32_t triggerGetMixedAudioParams(const char* data, uint64_t length, std::string& result);
+  int32_t triggerGetEarMonitoringAudioParams(const char* data, uint64_t length, std::string& result);
+  int32_t triggerOnPlaybackAudioFrameBeforeMixing2(const char* data, uint64_t length, std::string& result);
+
+  media::IAudioFrameObserver* observer;  // not owned
+  std::unique_ptr<TriggerTable> table;
+
+ private:
+  void buildTable();
+};
+
+}  // namespace tevra::rtc

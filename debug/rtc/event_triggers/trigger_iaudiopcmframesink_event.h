@@ -1,0 +1,25 @@
+// Fires the media player's audio frame sink ("AudioPcmFrameSink_" events).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "debug/rtc/event_triggers/trigger_framework.h"
+#include "debug/rtc/sdk/media_frame_observers.h"
+
+namespace tevra::rtc {
+
+class TriggerIAudioPcmFrameSinkEvent {
+ public:
+  explicit TriggerIAudioPcmFrameSinkEvent(media::IAudioPcmFrameSink* observer);
+
+  int32_t Call(const char* event, const char* data, uint64_t length, std::string& result);
+
+  int32_t triggerOnFrame(const char* data, uint64_t length, std::string& result);
+
+  media::IAudioPcmFrameSink* observer;  // not owned
+  std::unique_ptr<TriggerTable> table;
+};
+
+}  // namespace tevra::rtc

@@ -1,0 +1,26 @@
+// Fires the audio spectrum observer's callbacks ("AudioSpectrumObserver_" events).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "debug/rtc/event_triggers/trigger_framework.h"
+#include "debug/rtc/sdk/media_frame_observers.h"
+
+namespace tevra::rtc {
+
+class TriggerIAudioSpectrumObserverEvent {
+ public:
+  explicit TriggerIAudioSpectrumObserverEvent(media::IAudioSpectrumObserver* observer);
+
+  int32_t Call(const char* event, const char* data, uint64_t length, std::string& result);
+
+  int32_t triggerOnLocalAudioSpectrum(const char* data, uint64_t length, std::string& result);
+  int32_t triggerOnRemoteAudioSpectrum(const char* data, uint64_t length, std::string& result);
+
+  media::IAudioSpectrumObserver* observer;  // not owned
+  std::unique_ptr<TriggerTable> table;
+};
+
+}  // namespace tevra::rtc

@@ -1,0 +1,26 @@
+// Fires the direct CDN streaming handler's callbacks ("DirectCdnStreamingEventHandler_" events).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "debug/rtc/event_triggers/trigger_framework.h"
+#include "debug/rtc/sdk/idirect_cdn_streaming_event_handler.h"
+
+namespace tevra::rtc {
+
+class TriggerIDirectCdnStreamingEventHandlerEvent {
+ public:
+  explicit TriggerIDirectCdnStreamingEventHandlerEvent(IDirectCdnStreamingEventHandler* observer);
+
+  int32_t Call(const char* event, const char* data, uint64_t length, std::string& result);
+
+  int32_t triggerOnDirectCdnStreamingStateChanged(const char* data, uint64_t length, std::string& result);
+  int32_t triggerOnDirectCdnStreamingStats(const char* data, uint64_t length, std::string& result);
+
+  IDirectCdnStreamingEventHandler* observer;  // not owned
+  std::unique_ptr<TriggerTable> table;
+};
+
+}  // namespace tevra::rtc

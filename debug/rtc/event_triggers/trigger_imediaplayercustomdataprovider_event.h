@@ -1,0 +1,26 @@
+// Fires the media player custom data provider's callbacks ("MediaPlayerCustomDataProvider_" events).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "debug/rtc/event_triggers/trigger_framework.h"
+#include "debug/rtc/sdk/imedia_player_observers.h"
+
+namespace tevra::rtc {
+
+class TriggerIMediaPlayerCustomDataProviderEvent {
+ public:
+  explicit TriggerIMediaPlayerCustomDataProviderEvent(IMediaPlayerCustomDataProvider* observer);
+
+  int32_t Call(const char* event, const char* data, uint64_t length, std::string& result);
+
+  int32_t triggerOnReadData(const char* data, uint64_t length, std::string& result);
+  int32_t triggerOnSeek(const char* data, uint64_t length, std::string& result);
+
+  IMediaPlayerCustomDataProvider* observer;  // not owned
+  std::unique_ptr<TriggerTable> table;
+};
+
+}  // namespace tevra::rtc

@@ -1,0 +1,27 @@
+// Fires the metadata observer's callbacks ("MetadataObserver_" events).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "debug/rtc/event_triggers/trigger_framework.h"
+#include "debug/rtc/sdk/imetadata_observer.h"
+
+namespace tevra::rtc {
+
+class TriggerIMetadataObserverEvent {
+ public:
+  explicit TriggerIMetadataObserverEvent(IMetadataObserver* observer);
+
+  int32_t Call(const char* event, const char* data, uint64_t length, std::string& result);
+
+  int32_t triggerGetMaxMetadataSize(const char* data, uint64_t length, std::string& result);
+  int32_t triggerOnReadyToSendMetadata(const char* data, uint64_t length, std::string& result);
+  int32_t triggerOnMetadataReceived(const char* data, uint64_t length, std::string& result);
+
+  IMetadataObserver* observer;  // not owned
+  std::unique_ptr<TriggerTable> table;
+};
+
+}  // namespace tevra::rtc

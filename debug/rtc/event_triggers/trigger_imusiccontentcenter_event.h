@@ -1,0 +1,32 @@
+// Fires the music content center handler's callbacks ("MusicContentCenterEventHandler_" events).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "debug/rtc/event_triggers/trigger_framework.h"
+#include "debug/rtc/sdk/imusic_content_center_event_handler.h"
+
+namespace tevra::rtc {
+
+class TriggerIMusicContentCenterEventHandlerEvent {
+ public:
+  explicit TriggerIMusicContentCenterEventHandlerEvent(IMusicContentCenterEventHandler* observer);
+
+  int32_t Call(const char* event, const char* data, uint64_t length, std::string& result);
+
+  int32_t triggerOnMusicChartsResult(const char* data, uint64_t length, std::string& result);
+  int32_t triggerOnMusicCollectionResult(const char* data, uint64_t length, std::string& result);
+  int32_t triggerOnLyricResult(const char* data, uint64_t length, std::string& result);
+  int32_t triggerOnSongSimpleInfoResult(const char* data, uint64_t length, std::string& result);
+  int32_t triggerOnPreLoadEvent(const char* data, uint64_t length, std::string& result);
+
+  IMusicContentCenterEventHandler* observer;  // not owned
+  std::unique_ptr<TriggerTable> table;
+
+ private:
+  void buildTable();
+};
+
+}  // namespace tevra::rtc
