@@ -9,6 +9,37 @@
 #define TEVRA_WRAPPER_API
 #endif
 
+#include <stdint.h>
+
+/* The binding layer's call record and API engine interface, the same declarations (under the same guard)
+ * as the debugger's public header has, so that either header may come first. */
+#ifndef TEVRA_API_ENGINE_ABI_DEFINED
+#define TEVRA_API_ENGINE_ABI_DEFINED
+/* One API call: `name` and `data` (a JSON object text) are read, `result` is written; the other fields
+ * belong to the caller and are never touched. */
+typedef struct ApiCallParams {
+  const char* name;
+  const char* data;
+  uint64_t reserved1;
+  char* result;
+  void** buffers;
+  uint64_t reserved2;
+  uint32_t bufferCount;
+} ApiCallParams;
+#ifdef __cplusplus
+struct IApiEngineBase {
+  virtual ~IApiEngineBase() {}                         /* slot 0 */
+  virtual int32_t CallApi(ApiCallParams* params) = 0;  /* slot 1: negative for failure */
+};
+#else
+typedef struct IApiEngineBase IApiEngineBase;
+#endif
+#endif /* TEVRA_API_ENGINE_ABI_DEFINED */
+
+/* The stand-in's result texts are {"result":<number>} with a terminating NUL; a result buffer of this many
+ * bytes holds any of them. */
+#define TEVRA_WRAPPER_RESULT_CAPACITY 64
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -19,6 +50,20 @@ typedef void (*TevraEventSink)(void* user, const char* event, const char* json);
 
 /* Sets the sink (null: events are dropped). `user` is passed back untouched; it is not owned. */
 TEVRA_WRAPPER_API void TevraWrapperSetEventSink(TevraEventSink sink, void* user);
+
+/* A new API engine over `nativeEngine` (a tevra::rtc::IRtcEngineEx, borrowed for the API engine's whole
+ * life), never null. Over a null native engine every call answers -7. Owned: free it with
+ * TevraWrapperDestroyApiEngine (or its virtual destructor). */
+TEVRA_WRAPPER_API IApiEngineBase* CreateKestApiEngine(void* nativeEngine);
+
+/* Runs one call on any API engine (the stand-in's or a debug engine) for callers that cannot make virtual
+ * calls. `params` is borrowed. The stand-in answers 0 and writes its result text to `params->result` (when
+ * not null; it must hold TEVRA_WRAPPER_RESULT_CAPACITY bytes), or writes nothing and answers -2 for
+ * malformed JSON or a bad parameter, -4 for an unknown API, -7 for a null engine or record. */
+TEVRA_WRAPPER_API int32_t TevraWrapperCallApi(IApiEngineBase* apiEngine, ApiCallParams* params);
+
+/* Destroys any API engine through its virtual destructor; null is ignored. */
+TEVRA_WRAPPER_API void TevraWrapperDestroyApiEngine(IApiEngineBase* apiEngine);
 
 #ifdef __cplusplus
 }

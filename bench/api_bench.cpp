@@ -1,0 +1,110 @@
+// What a debug API engine adds to one API call of the stand-in, next to what one GoogleMock call costs.
+// DebugEngineOverStandIn against StandInDirect gives the relative cost; DebugEngineOverIdleEngine gives the
+// debug engine's own cost alone, to set against GoogleMockCall. The machine is shared, so compare medians:
+//   api_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+#include <gmock/gmock.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "debug/debug_api_engine.h"
+#include "debug/rtc/fakes/fake_irtc_engine.h"
+#include "wrapper/tevra_rtc_wrapper.h"
+
+namespace {
+
+constexpr char kApi[] = "RtcEngine_enterChannel";
+constexpr char kData[] = R"({"token":"t","channel":"demo","localUid":7})";
+constexpr char kMockedResult[] = "{\"result\":5}";
+constexpr int kUnrelatedMockCount = 1000;
+constexpr int32_t kUnrelatedCode = 3;
+
+// One call record with a result buffer, reused by every iteration.
+struct Record {
+  Record() {
+    params.name = kApi;
+    params.data = kData;
+    params.result = buffer;
+  }
+  char buffer[TEVRA_WRAPPER_RESULT_CAPACITY] = {};
+  ApiCallParams params{};
+};
+
+void runCalls(benchmark::State& state, IApiEngineBase& engine) {
+  Record record;
+  for (auto _ : state) benchmark::DoNotOptimize(engine.CallApi(&record.params));
+}
+
+struct StandIn {
+  StandIn() : engine(CreateKestApiEngine(static_cast<tevra::rtc::IRtcEngineEx*>(&kest::gFakeEngine))) {}
+  std::unique_ptr<IApiEngineBase> engine;
+};
+
+// A real API engine that does nothing: through a debug engine, what is measured is the debug engine alone.
+class IdleApiEngine : public IApiEngineBase {
+ public:
+  int32_t CallApi(ApiCallParams* /*params*/) override { return 0; }
+};
+IdleApiEngine gIdleEngine;
+IApiEngineBase* idleEngine(void* /*nativeEngine*/) { return &gIdleEngine; }
+
+std::unique_ptr<kest::KestDebugApiEngine> debugEngineOver(kest::ApiEngineFactory factory) {
+  return std::unique_ptr<kest::KestDebugApiEngine>(kest::createDebugApiEngine(factory, &kest::gFakeEngine));
+}
+
+void StandInDirect(benchmark::State& state) {
+  StandIn standIn;
+  runCalls(state, *standIn.engine);
+}
+
+// The table only grows, so the cases run in this order: empty, then 1,000 unrelated names, then the name
+// itself mocked on top. Each case runs over the stand-in and over the idle engine.
+enum TableState { kNoMock, kUnrelatedMocks, kNameMocked };
+
+void prepareTable(TableState table) {
+  if (table == kNoMock) return;
+  for (int index = 0; index < kUnrelatedMockCount; ++index) {
+    kest::gMockTable.mockReturnCode("RtcEngine_unrelated" + std::to_string(index), kUnrelatedCode);
+  }
+  if (table == kNameMocked) {
+    kest::gMockTable.mockResult(kApi, std::string_view(kMockedResult, sizeof kMockedResult));
+  }
+}
+
+void DebugEngineOverStandIn(benchmark::State& state) {
+  prepareTable(static_cast<TableState>(state.range(0)));
+  const auto engine = debugEngineOver(&CreateKestApiEngine);
+  runCalls(state, *engine);
+}
+
+void DebugEngineOverIdleEngine(benchmark::State& state) {
+  prepareTable(static_cast<TableState>(state.range(0)));
+  const auto engine = debugEngineOver(&idleEngine);
+  runCalls(state, *engine);
+}
+
+class MockApiEngine : public IApiEngineBase {
+ public:
+  MOCK_METHOD(int32_t, CallApi, (ApiCallParams * params), (override));
+};
+
+void GoogleMockCall(benchmark::State& state) {
+  ::testing::NiceMock<MockApiEngine> engine;
+  ON_CALL(engine, CallApi(::testing::_)).WillByDefault(::testing::Return(0));
+  runCalls(state, engine);
+}
+
+BENCHMARK(StandInDirect);
+BENCHMARK(DebugEngineOverStandIn)->Arg(kNoMock);
+BENCHMARK(DebugEngineOverIdleEngine)->Arg(kNoMock);
+BENCHMARK(DebugEngineOverStandIn)->Arg(kUnrelatedMocks);
+BENCHMARK(DebugEngineOverIdleEngine)->Arg(kUnrelatedMocks);
+BENCHMARK(DebugEngineOverStandIn)->Arg(kNameMocked);
+BENCHMARK(DebugEngineOverIdleEngine)->Arg(kNameMocked);
+BENCHMARK(GoogleMockCall);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,102 @@
+/* KestDebugger's public surface: the six exported functions, the call record they and every API engine
+ * take, and the API engine interface. C only, for C, C++ and FFI (ctypes) callers.
+ *
+ * Ownership in one word per pointer: "borrowed" is the caller's for the duration of the call and is not
+ * kept; "owned" passes to the caller, who frees it as the comment says. */
+#ifndef KEST_DEBUGGER_H_
+#define KEST_DEBUGGER_H_
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(__GNUC__)
+#define KEST_API __attribute__((visibility("default")))
+#else
+#define KEST_API
+#endif
+
+#ifdef __cplusplus
+#define KEST_STATIC_ASSERT(condition, message) static_assert(condition, message)
+#else
+#define KEST_STATIC_ASSERT(condition, message) _Static_assert(condition, message)
+#endif
+
+/* The binding layer's call record and API engine interface. The binding library declares the same two
+ * types under the same guard, so a translation unit may include its header and this one in either order. */
+#ifndef TEVRA_API_ENGINE_ABI_DEFINED
+#define TEVRA_API_ENGINE_ABI_DEFINED
+/* One API call or one trigger call. The debugger reads `name` and `data`, writes only into `result`, and
+ * passes every other field on untouched. */
+typedef struct ApiCallParams {
+  const char* name;     /* borrowed: NUL-terminated API or event name */
+  const char* data;     /* borrowed: NUL-terminated JSON text */
+  uint64_t reserved1;   /* the binding layer's own; never read */
+  char* result;         /* borrowed: the caller's writable result buffer */
+  void** buffers;       /* borrowed: `bufferCount` pointer-sized entries, the call's binary buffers */
+  uint64_t reserved2;   /* the binding layer's own; never read */
+  uint32_t bufferCount; /* number of entries in `buffers` */
+} ApiCallParams;
+#ifdef __cplusplus
+/* Every API engine: the binding layer's and the debug engine. */
+struct IApiEngineBase {
+  virtual ~IApiEngineBase() {}                        /* slot 0 */
+  virtual int32_t CallApi(ApiCallParams* params) = 0; /* slot 1: negative for failure */
+};
+#else
+/* Opaque from C: call it through the binding library's C helpers. */
+typedef struct IApiEngineBase IApiEngineBase;
+#endif
+#endif /* TEVRA_API_ENGINE_ABI_DEFINED */
+
+KEST_STATIC_ASSERT(offsetof(ApiCallParams, name) == 0, "name at offset 0");
+KEST_STATIC_ASSERT(offsetof(ApiCallParams, data) == 8, "data at offset 8");
+KEST_STATIC_ASSERT(offsetof(ApiCallParams, reserved1) == 16, "reserved1 at offset 16");
+KEST_STATIC_ASSERT(offsetof(ApiCallParams, result) == 24, "result at offset 24");
+KEST_STATIC_ASSERT(offsetof(ApiCallParams, buffers) == 32, "buffers at offset 32");
+KEST_STATIC_ASSERT(offsetof(ApiCallParams, reserved2) == 40, "reserved2 at offset 40");
+KEST_STATIC_ASSERT(offsetof(ApiCallParams, bufferCount) == 48, "bufferCount at offset 48");
+KEST_STATIC_ASSERT(sizeof(((ApiCallParams*)0)->bufferCount) == 4, "bufferCount is 32 bits wide");
+
+#ifdef __cplusplus
+namespace kest {
+using ::ApiCallParams;
+using ::IApiEngineBase;
+}  // namespace kest
+
+extern "C" {
+#endif
+
+/* A new debug API engine over the process-wide fake engine. Owned: destroy it through its virtual
+ * destructor (slot 0). Destroying it frees neither the binding layer's API engine it holds nor the fake
+ * engine. CallApi on it answers -7 for a null record or when the binding layer gave it no API engine. */
+KEST_API IApiEngineBase* CreateDebugApiEngine(void);
+
+/* A new, separate fake engine (a tevra::rtc::FakeIRtcEngine, usable as tevra::rtc::IRtcEngineEx). Owned:
+ * a C++ caller deletes it through its virtual destructor; the library keeps no pointer to it. */
+KEST_API void* CreateFakeRtcEngine(void);
+
+/* From now on, every call of API `name` that succeeds copies `length` bytes from `bytes` to the start of
+ * the record's `result`, exactly that many (add the terminating NUL to the count to get a text). The copy
+ * is not bounded: the caller must give every later call of `name` a result buffer of at least `length`
+ * bytes. Replaces whatever was mocked for `name` before. `name` and `bytes` are borrowed (copied). A null
+ * `name` is ignored; null `bytes` or a negative `length` record an empty result. */
+KEST_API void MockApiResult(const char* name, const void* bytes, int32_t length);
+
+/* From now on, every call of API `name` that succeeds reports `code` instead of its own code. Replaces
+ * whatever was mocked for `name` before. A null `name` is ignored. */
+KEST_API void MockApiReturnCode(const char* name, int32_t code);
+
+/* Fires event `params->name` with JSON `params->data` on the fake engine behind a debug API engine from
+ * CreateDebugApiEngine. Writes nothing into the record. 0 delivered, -1 unknown event of a known family,
+ * -2 malformed JSON or a failing callback, -7 nothing registered (or a null engine), -10086 unknown prefix
+ * (or a null record or name). */
+KEST_API int32_t TriggerEventWithFakeApiEngine(IApiEngineBase* apiEngine, const ApiCallParams* params);
+
+/* As TriggerEventWithFakeApiEngine, on a fake engine from CreateFakeRtcEngine (or any the caller holds). */
+KEST_API int32_t TriggerEventWithFakeRtcEngine(void* engine, const ApiCallParams* params);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* KEST_DEBUGGER_H_ */

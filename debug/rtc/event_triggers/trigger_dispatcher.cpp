@@ -1,0 +1,162 @@
+#include "debug/rtc/event_triggers/trigger_dispatcher.h"
+
+#include <cstring>
+#include <string>
+
+#include "debug/rtc/event_triggers/trigger_framework.h"
+#include "debug/rtc/event_triggers/trigger_iaudioencodedframeobserver_event.h"
+#include "debug/rtc/event_triggers/trigger_iaudioframeobserver_event.h"
+#include "debug/rtc/event_triggers/trigger_iaudiopcmframesink_event.h"
+#include "debug/rtc/event_triggers/trigger_iaudiospectrumobserver_event.h"
+#include "debug/rtc/event_triggers/trigger_idirectcdnstreamingeventhandler_event.h"
+#include "debug/rtc/event_triggers/trigger_ifaceinfoobserver_event.h"
+#include "debug/rtc/event_triggers/trigger_imediaplayercustomdataprovider_event.h"
+#include "debug/rtc/event_triggers/trigger_imediaplayersourceobserver_event.h"
+#include "debug/rtc/event_triggers/trigger_imediaplayervideoframeobserver_event.h"
+#include "debug/rtc/event_triggers/trigger_imediarecorderobserver_event.h"
+#include "debug/rtc/event_triggers/trigger_imetadataobserver_event.h"
+#include "debug/rtc/event_triggers/trigger_imusiccontentcenter_event.h"
+#include "debug/rtc/event_triggers/trigger_irtcengineeventhandler_event.h"
+#include "debug/rtc/event_triggers/trigger_irtcengineeventhandlerex_event.h"
+#include "debug/rtc/event_triggers/trigger_ivideoencodedframeobserver_event.h"
+#include "debug/rtc/event_triggers/trigger_ivideoframeobserver_event.h"
+#include "debug/rtc/fakes/fake_imedia_engine.h"
+#include "debug/rtc/fakes/fake_imedia_player.h"
+#include "debug/rtc/fakes/fake_imedia_recorder.h"
+#include "debug/rtc/fakes/fake_imusic_content_center.h"
+#include "debug/rtc/fakes/fake_irtc_engine.h"
+
+namespace tevra::rtc {
+namespace {
+
+struct TriggerCall {
+  const char* event;
+  const char* data;
+  uint64_t length;
+};
+
+// Builds the family's trigger object over `observer` for this call only and runs the event on it.
+template <class Trigger, class Observer>
+int32_t deliver(Observer* observer, const TriggerCall& call) {
+  if (observer == nullptr) return kTriggerNoObserver;
+  Trigger trigger(observer);
+  std::string result;
+  return trigger.Call(call.event, call.data, call.length, result);
+}
+
+template <class Trigger>
+std::vector<std::string_view> tableEvents() {
+  Trigger trigger(nullptr);  // only its table is read; no event runs
+  return trigger.table->events();
+}
+
+// Where each family's observer is registered.
+template <auto Getter>
+auto engineObserver(FakeIRtcEngine& engine) {
+  return (engine.*Getter)();
+}
+template <auto Getter>
+auto mediaEngineObserver(FakeIRtcEngine& engine) {
+  return ((*engine.mediaEngine).*Getter)();
+}
+template <auto Getter>
+auto playerObserver(FakeIRtcEngine& engine) -> decltype((std::declval<FakeIMediaPlayer&>().*Getter)()) {
+  FakeIMediaPlayer* player = engine.getMediaPlayer();
+  return player == nullptr ? nullptr : (player->*Getter)();
+}
+IMediaRecorderObserver* recorderObserver(FakeIRtcEngine& engine) {
+  return engine.getMediaRecorder()->getMediaRecorderObserver();
+}
+IMusicContentCenterEventHandler* musicContentCenterHandler(FakeIRtcEngine& engine) {
+  return engine.musicContentCenter->getEventHandler();
+}
+IDirectCdnStreamingEventHandler* directCdnStreamingHandler(FakeIRtcEngine& engine) {
+  return engine.directCdnStreamingEventHandler;
+}
+// The one registered handler serves the connection-scoped events too, through its extended interface.
+IRtcEngineEventHandlerEx* extendedEventHandler(FakeIRtcEngine& engine) {
+  return static_cast<IRtcEngineEventHandlerEx*>(engine.getEventHandler());
+}
+
+// Spectrum events go first to the current player's observer (its code is not the answer), then to the
+// engine's own observer, whose code is.
+int32_t deliverAudioSpectrum(FakeIRtcEngine& engine, const TriggerCall& call) {
+  deliver<TriggerIAudioSpectrumObserverEvent>(
+      playerObserver<&FakeIMediaPlayer::getAudioSpectrumObserver>(engine), call);
+  return deliver<TriggerIAudioSpectrumObserverEvent>(engine.getAudioSpectrumObserver(), call);
+}
+
+struct Route {
+  std::string_view prefix;
+  int32_t (*deliver)(FakeIRtcEngine& engine, const TriggerCall& call);
+  std::vector<std::string_view> (*events)();
+};
+
+template <class Trigger, auto FindObserver>
+constexpr Route route(std::string_view prefix) {
+  return {prefix,
+          [](FakeIRtcEngine& engine, const TriggerCall& call) {
+            return deliver<Trigger>(FindObserver(engine), call);
+          },
+          &tableEvents<Trigger>};
+}
+
+// The families in the order their prefixes are tested; the first prefix at the start of the name decides.
+constexpr Route kRoutes[] = {
+    route<TriggerIRtcEngineEventHandlerEvent, &engineObserver<&FakeIRtcEngine::getEventHandler>>(
+        "RtcEngineEventHandler_"),
+    route<TriggerIRtcEngineEventHandlerExEvent, &extendedEventHandler>("RtcEngineEventHandlerEx_"),
+    route<TriggerIDirectCdnStreamingEventHandlerEvent, &directCdnStreamingHandler>(
+        "DirectCdnStreamingEventHandler_"),
+    {"AudioSpectrumObserver_", &deliverAudioSpectrum, &tableEvents<TriggerIAudioSpectrumObserverEvent>},
+    route<TriggerIAudioPcmFrameSinkEvent, &playerObserver<&FakeIMediaPlayer::getAudioPcmFrameSink>>(
+        "AudioPcmFrameSink_"),
+    route<TriggerIMediaPlayerVideoFrameObserverEvent, &playerObserver<&FakeIMediaPlayer::getVideoFrameObserver>>(
+        "MediaPlayerVideoFrameObserver_"),
+    route<TriggerIMediaPlayerCustomDataProviderEvent, &playerObserver<&FakeIMediaPlayer::getCustomDataProvider>>(
+        "MediaPlayerCustomDataProvider_"),
+    route<TriggerIMediaPlayerSourceObserverEvent, &playerObserver<&FakeIMediaPlayer::getSourceObserver>>(
+        "MediaPlayerSourceObserver_"),
+    route<TriggerIMediaRecorderObserverEvent, &recorderObserver>("MediaRecorderObserver_"),
+    route<TriggerIMetadataObserverEvent, &engineObserver<&FakeIRtcEngine::getMetadataObserver>>(
+        "MetadataObserver_"),
+    route<TriggerIMusicContentCenterEventHandlerEvent, &musicContentCenterHandler>(
+        "MusicContentCenterEventHandler_"),
+    route<TriggerIVideoEncodedFrameObserverEvent,
+          &mediaEngineObserver<&media::FakeIMediaEngine::getVideoEncodedFrameObserver>>(
+        "VideoEncodedFrameObserver_"),
+    route<TriggerIVideoFrameObserverEvent, &mediaEngineObserver<&media::FakeIMediaEngine::getVideoFrameObserver>>(
+        "VideoFrameObserver_"),
+    route<TriggerIAudioEncodedFrameObserverEvent, &engineObserver<&FakeIRtcEngine::getAudioEncodedFrameObserver>>(
+        "AudioEncodedFrameObserver_"),
+    route<TriggerIAudioFrameObserverEvent, &mediaEngineObserver<&media::FakeIMediaEngine::getAudioFrameObserver>>(
+        "AudioFrameObserver_"),
+    route<TriggerIFaceInfoObserverEvent, &mediaEngineObserver<&media::FakeIMediaEngine::getFaceInfoObserver>>(
+        "FaceInfoObserver_"),
+};
+
+const Route* findRoute(std::string_view event) {
+  for (const Route& candidate : kRoutes) {
+    if (event.substr(0, candidate.prefix.size()) == candidate.prefix) return &candidate;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int32_t dispatchTriggerEvent(FakeIRtcEngine* engine, const ApiCallParams* params) {
+  if (params == nullptr || params->name == nullptr) return kTriggerUnknownEvent;
+  const Route* family = findRoute(params->name);
+  if (family == nullptr) return kTriggerUnknownEvent;
+  if (engine == nullptr) return kTriggerNoObserver;
+  const char* data = params->data == nullptr ? "" : params->data;
+  return family->deliver(*engine, {params->name, data, std::strlen(data)});
+}
+
+std::vector<TriggerFamilyEvents> listTriggerFamilies() {
+  std::vector<TriggerFamilyEvents> families;
+  for (const Route& family : kRoutes) families.push_back({family.prefix, family.events()});
+  return families;
+}
+
+}  // namespace tevra::rtc
