@@ -1,47 +1,70 @@
-// What one trigger call of the largest family costs: building its table of 96 events, and running an
-// event on it, with and without arguments that are allocated per call.
+// What a trigger call costs through the export, next to its floor: parsing "{}" and calling the observer
+// directly. Every call builds its family's whole table anew, so the cost grows with the family: the
+// one-event face family, the five-event music family, and the 96-event engine family.
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 
-#include "debug/rtc/event_triggers/trigger_irtcengineeventhandler_event.h"
+#include "debug/kest_debugger.h"
+#include "debug/rtc/sdk/iengine_base.h"
+#include "debug/rtc/sdk/imedia_engine.h"
+#include "debug/rtc/sdk/imusic_content_center.h"
+#include "debug/rtc/sdk/imusic_content_center_event_handler.h"
+#include "debug/rtc/sdk/irtc_engine.h"
+#include "debug/rtc/sdk/irtc_engine_event_handler.h"
+#include "debug/rtc/sdk/media_frame_observers.h"
 
 namespace {
 
 constexpr char kData[] = "{}";
-constexpr uint64_t kDataLength = sizeof(kData) - 1;
 
-// Every callback keeps its empty default body, so only the trigger's own work is measured.
-tevra::rtc::IRtcEngineEventHandler gHandler;
+// Observers keep the SDK's empty default bodies, so only the library's own work is measured.
+struct FaceObserver : tevra::media::IFaceInfoObserver {};
+struct MusicHandler : tevra::rtc::IMusicContentCenterEventHandler {};
 
-void BuildTable(benchmark::State& state) {
+FaceObserver gFaceObserver;
+MusicHandler gMusicHandler;
+tevra::rtc::IRtcEngineEventHandlerEx gEventHandler;
+
+// A fake engine from the export, with the three observers registered as a binding layer would.
+void* engineWithObservers() {
+  static void* const engine = [] {
+    void* created = CreateFakeRtcEngine();
+    auto* rtc = static_cast<tevra::rtc::IRtcEngineEx*>(created);
+    rtc->setEventHandler(&gEventHandler);
+    void* found = nullptr;
+    rtc->lookupInterface(tevra::base::kMediaEngineInterfaceId, &found);
+    static_cast<tevra::media::IMediaEngine*>(found)->setFaceInfoObserver(&gFaceObserver);
+    rtc->lookupInterface(tevra::base::kMusicContentCenterInterfaceId, &found);
+    static_cast<tevra::rtc::IMusicContentCenter*>(found)->setEventHandler(&gMusicHandler);
+    return created;
+  }();
+  return engine;
+}
+
+void Floor(benchmark::State& state) {
+  tevra::media::IFaceInfoObserver* observer = &gFaceObserver;
   for (auto _ : state) {
-    tevra::rtc::TriggerIRtcEngineEventHandlerEvent trigger(&gHandler);
-    benchmark::DoNotOptimize(trigger.table.get());
+    const std::string text(kData);
+    benchmark::DoNotOptimize(nlohmann::json::parse(text, nullptr, true, false));
+    benchmark::DoNotOptimize(observer->onFaceInfo("10"));
   }
 }
-BENCHMARK(BuildTable);
+BENCHMARK(Floor);
 
-// A whole trigger call as the dispatcher makes it: a new object per event.
-void TriggerCall(benchmark::State& state, const char* event) {
+void TriggerThroughExport(benchmark::State& state, const char* event) {
+  void* engine = engineWithObservers();
+  ApiCallParams params{};
+  params.name = event;
+  params.data = kData;
   for (auto _ : state) {
-    tevra::rtc::TriggerIRtcEngineEventHandlerEvent trigger(&gHandler);
-    std::string result;
-    benchmark::DoNotOptimize(trigger.Call(event, kData, kDataLength, result));
+    if (TriggerEventWithFakeRtcEngine(engine, &params) != 0) state.SkipWithError("not delivered");
   }
 }
-BENCHMARK_CAPTURE(TriggerCall, ScalarArguments, "RtcEngineEventHandler_onJoinChannelSuccess");
-BENCHMARK_CAPTURE(TriggerCall, RecordArray, "RtcEngineEventHandler_onAudioVolumeIndication");
-BENCHMARK_CAPTURE(TriggerCall, OwningRecord, "RtcEngineEventHandler_onDownlinkNetworkInfoUpdated");
-
-// Running events on one object isolates the lookup and the argument work from the table build.
-void RunOnBuiltTable(benchmark::State& state, const char* event) {
-  tevra::rtc::TriggerIRtcEngineEventHandlerEvent trigger(&gHandler);
-  std::string result;
-  for (auto _ : state) benchmark::DoNotOptimize(trigger.Call(event, kData, kDataLength, result));
-}
-BENCHMARK_CAPTURE(RunOnBuiltTable, ScalarArguments, "RtcEngineEventHandler_onJoinChannelSuccess");
-BENCHMARK_CAPTURE(RunOnBuiltTable, RecordArray, "RtcEngineEventHandler_onAudioVolumeIndication");
+BENCHMARK_CAPTURE(TriggerThroughExport, OneEventFamily, "FaceInfoObserver_onFaceInfo");
+BENCHMARK_CAPTURE(TriggerThroughExport, MusicFamily, "MusicContentCenterEventHandler_onLyricResult");
+BENCHMARK_CAPTURE(TriggerThroughExport, EngineFamily, "RtcEngineEventHandler_onJoinChannelSuccess");
 
 }  // namespace
 

@@ -1,0 +1,434 @@
+// kest-trigger as its users run it: a separate process, judged by its exit status and what it printed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "command_runner.h"
+#include "debug/rtc/event_triggers/trigger_dispatcher.h"
+
+namespace kest::test {
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+constexpr std::size_t kKnownEvents = 205;
+
+const std::string kShippedScenarios = std::string(KEST_SOURCE_DIR) + "/examples/scenarios/";
+
+CommandResult runTool(const std::vector<std::string>& arguments, const std::string& input = "") {
+  Command command{{KEST_TRIGGER}, input, {}};
+  command.arguments.insert(command.arguments.end(), arguments.begin(), arguments.end());
+  return runCommand(command);
+}
+
+std::string describe(const CommandResult& result) {
+  return "status " + std::to_string(result.status) + "\n--- stdout\n" + result.out + "--- stderr\n" +
+         result.err;
+}
+
+std::vector<nlohmann::json> jsonLines(const std::string& text) {
+  std::vector<nlohmann::json> records;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) records.push_back(nlohmann::json::parse(line));
+  return records;
+}
+
+struct ToolCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string input;  // standard input, for `run -`
+  int status;
+  std::vector<std::string> outFragments;    // each must appear on standard output
+  std::string errFragment;                  // must appear on standard error (empty: nothing is required)
+  std::vector<std::string> outAbsent = {};  // none may appear on standard output
+};
+
+std::ostream& operator<<(std::ostream& out, const ToolCase& c) { return out << c.name; }
+
+class ToolCommandLine : public ::testing::TestWithParam<ToolCase> {};
+
+TEST_P(ToolCommandLine, ExitsAndPrintsAsExpected) {
+  const ToolCase& c = GetParam();
+  const CommandResult result = runTool(c.arguments, c.input);
+  EXPECT_EQ(result.status, c.status) << describe(result);
+  for (const std::string& fragment : c.outFragments) {
+    EXPECT_NE(result.out.find(fragment), std::string::npos) << "missing: " << fragment << "\n"
+                                                            << describe(result);
+  }
+  EXPECT_NE(result.err.find(c.errFragment), std::string::npos) << describe(result);
+  for (const std::string& fragment : c.outAbsent) {
+    EXPECT_EQ(result.out.find(fragment), std::string::npos) << "present: " << fragment << "\n"
+                                                            << describe(result);
+  }
+}
+
+const char kFailingScenario[] =
+    "{\"call\":\"RtcEngine_initialize\",\"data\":{}}\n"
+    "{\"expect\":{\"code\":0}}\n"
+    "{\"trigger\":\"MetadataObserver_onMetadataReceived\",\"data\":\"{}\"}\n"
+    "{\"expect\":{\"code\":0}}\n"
+    "{\"trigger\":\"RtcEngineEventHandler_onJoinChannelSuccess\",\"data\":\"{}\"}\n";
+
+const char kMockingScenario[] =
+    "# comment lines and blank lines are skipped\n"
+    "\n"
+    "{\"mockResult\":\"RtcEngine_queryHardwareEncoderAvailable\",\"text\":\"mocked\"}\n"
+    "{\"call\":\"RtcEngine_queryHardwareEncoderAvailable\"}\n"
+    "{\"expect\":{\"code\":0,\"result\":\"mocked\"}}\n"
+    "{\"mockCode\":\"RtcEngine_queryHardwareEncoderAvailable\",\"code\":3}\n"
+    "{\"call\":\"RtcEngine_queryHardwareEncoderAvailable\"}\n"
+    "{\"expect\":{\"code\":3}}\n"
+    "{\"trigger\":\"Nope_onNothing\"}\n"
+    "{\"expect\":{\"code\":-10086}}\n";
+
+const char kInitialize[] = "{\"call\":\"RtcEngine_initialize\"}\n";
+
+const ToolCase kToolCases[] = {
+    // events
+    {"EventsCountsEveryFamilyAndTheTotal",
+     {"events"},
+     "",
+     kOk,
+     {"{\"family\":\"RtcEngineEventHandler_\",\"count\":96}",
+      "{\"family\":\"RtcEngineEventHandlerEx_\",\"count\":53}",
+      "{\"family\":\"RtcEngineEventHandler_\",\"event\":\"RtcEngineEventHandler_onJoinChannelSuccess\"}",
+      "{\"total\":205,\"families\":16}"},
+     ""},
+    {"EventsFilteredByPrefix",
+     {"events", "MetadataObserver_"},
+     "",
+     kOk,
+     {"{\"family\":\"MetadataObserver_\",\"count\":3}", "{\"total\":3,\"families\":1}"},
+     ""},
+    {"EventsPretty",
+     {"events", "--pretty"},
+     "",
+     kOk,
+     {"RtcEngineEventHandler_ (96 events)\n  RtcEngineEventHandler_", "205 events in 16 families"},
+     ""},
+    {"EventsWithAPrefixNothingBeginsWith", {"events", "Nope"}, "", kUsage, {}, "no event begins with 'Nope'"},
+
+    // fire
+    {"FireDeliversAndPrintsTheForwardedEvent",
+     {"fire", "RtcEngineEventHandler_onJoinChannelSuccess"},
+     "",
+     kOk,
+     {"{\"event\":\"RtcEngineEventHandler_onJoinChannelSuccess\",\"data\":{",
+      "{\"trigger\":\"RtcEngineEventHandler_onJoinChannelSuccess\",\"code\":0,\"meaning\":\"delivered\"}"},
+     ""},
+    {"FireReachesAPlayerFamily",
+     {"fire", "MediaPlayerSourceObserver_onCompleted", "[1, 2]"},
+     "",
+     kOk,
+     {"{\"event\":\"MediaPlayerSourceObserver_onCompleted\"", "\"meaning\":\"delivered\""},
+     ""},
+    {"FireWithMalformedJson",
+     {"fire", "RtcEngineEventHandler_onJoinChannelSuccess", "{"},
+     "",
+     kFailed,
+     {"\"code\":-2,\"meaning\":\"failed\""},
+     "exception: "},
+    {"FireAnUnknownFamily",
+     {"fire", "Nope_onJoinChannelSuccess"},
+     "",
+     kUsage,
+     {"\"code\":-10086,\"meaning\":\"unknown event\""},
+     "unknown event 'Nope_onJoinChannelSuccess'"},
+    {"FireAMisspeltEventSuggestsTheKnownOne",
+     {"fire", "RtcEngineEventHandler_onJoinChanelSuccess"},
+     "",
+     kUsage,
+     {"\"code\":-1,\"meaning\":\"not handled\""},
+     "did you mean 'RtcEngineEventHandler_onJoinChannelSuccess'?"},
+    {"FirePretty",
+     {"fire", "MetadataObserver_getMaxMetadataSize", "--pretty"},
+     "",
+     kOk,
+     {"received MetadataObserver_getMaxMetadataSize\n     (no arguments)\n",
+      "trigger MetadataObserver_getMaxMetadataSize: 0 (delivered)"},
+     ""},
+    {"FireWithoutAnEvent", {"fire"}, "", kUsage, {}, "event is required"},
+
+    // fire-all
+    {"FireAllPasses", {"fire-all"}, "", kOk, {"\"summary\":\"205 passed, 0 failed\""}, ""},
+    {"FireAllPretty",
+     {"fire-all", "--pretty"},
+     "",
+     kOk,
+     {"pass AudioFrameObserver_", "\n205 passed, 0 failed\n"},
+     ""},
+
+    // call
+    {"CallPrintsCodeAndResult",
+     {"call", "RtcEngine_createMediaPlayer"},
+     "",
+     kOk,
+     {"{\"call\":\"RtcEngine_createMediaPlayer\",\"code\":0,\"result\":\"{\\\"result\\\":1}\"}"},
+     ""},
+    {"CallWithAMockedResult",
+     {"call", "RtcEngine_queryHardwareEncoderAvailable", "--mock-result",
+      "{\"result\":\"a mocked text longer than "
+      "the capacity the stand-in's own results need\"}"},
+     "",
+     kOk,
+     {"\"code\":0,\"result\":\"{\\\"result\\\":\\\"a mocked text longer than the capacity the stand-in's own "
+      "results need\\\"}\"}"},
+     ""},
+    {"CallWithAMockedSuccessCode",
+     {"call", "RtcEngine_initialize", "{\"appId\":\"x\"}", "--mock-code", "5"},
+     "",
+     kOk,
+     {"{\"call\":\"RtcEngine_initialize\",\"code\":5,\"result\":\"{\\\"result\\\":0}\"}"},
+     ""},
+    {"CallWithAMockedFailureCode",
+     {"call", "RtcEngine_initialize", "--mock-code", "-17"},
+     "",
+     kFailed,
+     {"\"code\":-17"},
+     ""},
+    {"CallWithMalformedJsonIsNotMocked",
+     {"call", "RtcEngine_initialize", "{", "--mock-code", "5"},
+     "",
+     kFailed,
+     {"\"code\":-2,\"result\":\"\""},
+     ""},
+    {"CallAnUnknownApi",
+     {"call", "RtcEngine_nothing"},
+     "",
+     kUsage,
+     {"\"code\":-4"},
+     "unknown API 'RtcEngine_nothing'"},
+    {"CallWithBothMocks",
+     {"call", "RtcEngine_initialize", "--mock-result", "x", "--mock-code", "1"},
+     "",
+     kUsage,
+     {},
+     "excludes"},
+    {"CallWithANonNumericCode",
+     {"call", "RtcEngine_initialize", "--mock-code", "abc"},
+     "",
+     kUsage,
+     {},
+     "abc"},
+
+    // run
+    {"RunTheShippedFirstSession",
+     {"run", kShippedScenarios + "first_session.jsonl"},
+     "",
+     kOk,
+     {"\"summary\":\"12 steps, 5 expectations held\""},
+     ""},
+    {"RunTheShippedMediaPlayerScenario",
+     {"run", kShippedScenarios + "media_player.jsonl"},
+     "",
+     kOk,
+     {"\"summary\":\"15 steps, 6 expectations held\""},
+     ""},
+    {"RunFromStandardInputWithMocks",
+     {"run", "-"},
+     kMockingScenario,
+     kOk,
+     {"{\"line\":3,\"mockResult\":\"RtcEngine_queryHardwareEncoderAvailable\",\"text\":\"mocked\"}",
+      "{\"line\":5,\"expect\":{\"code\":0,\"result\":\"mocked\"},\"held\":true}",
+      "{\"line\":10,\"expect\":{\"code\":-10086},\"held\":true}"},
+     ""},
+    {"RunStopsAtTheFirstFailedExpectation",
+     {"run", "-"},
+     kFailingScenario,
+     kFailed,
+     {"{\"line\":4,\"expect\":{\"code\":0},\"held\":false,\"actual\":{\"code\":-7,\"events\":[]}}"},
+     "<stdin>:4: expectation failed: expected {\"code\":0}, got {\"code\":-7,\"events\":[]}",
+     {"\"line\":5"}},
+    {"RunPretty",
+     {"run", "-", "--pretty"},
+     kMockingScenario,
+     kOk,
+     {"line 4: call RtcEngine_queryHardwareEncoderAvailable: code 0, result mocked",
+      "line 10: expect {\"code\":-10086}: held"},
+     ""},
+    {"RunRejectsALineThatIsNotJson",
+     {"run", "-"},
+     std::string(kInitialize) + "{\"call\":\n",
+     kUsage,
+     {},
+     "<stdin>:2: not JSON"},
+    {"RunRejectsAnUnknownKey",
+     {"run", "-"},
+     "{\"call\":\"RtcEngine_initialize\",\"dat\":{}}\n",
+     kUsage,
+     {},
+     "<stdin>:1: unknown key \"dat\""},
+    {"RunRejectsTwoStepsOnOneLine",
+     {"run", "-"},
+     "{\"call\":\"A\",\"trigger\":\"B\"}\n",
+     kUsage,
+     {},
+     "<stdin>:1: one step per line"},
+    {"RunRejectsALineWithNoStep", {"run", "-"}, "{\"mock\":\"A\"}\n", kUsage, {}, "<stdin>:1: no step"},
+    {"RunRejectsAnExpectationWithNothingToCheck",
+     {"run", "-"},
+     "{\"expect\":{\"code\":0}}\n",
+     kUsage,
+     {},
+     "<stdin>:1: nothing to check"},
+    {"RunRejectsAResultExpectedOfATrigger",
+     {"run", "-"},
+     "{\"trigger\":\"MetadataObserver_onMetadataReceived\"}\n{\"expect\":{\"result\":\"x\"}}\n",
+     kUsage,
+     {},
+     "<stdin>:2: a \"result\" can only be expected of a call"},
+    {"RunRejectsAnUnknownExpectation",
+     {"run", "-"},
+     std::string(kInitialize) + "{\"expect\":{\"cod\":0}}\n",
+     kUsage,
+     {},
+     "<stdin>:2: unknown expectation \"cod\""},
+    {"RunRejectsACodeBeyond32Bits",
+     {"run", "-"},
+     "{\"mockCode\":\"A\",\"code\":4294967296}\n",
+     kUsage,
+     {},
+     "<stdin>:1: \"code\" must fit in 32 bits"},
+    {"RunRejectsAMockWithoutItsText",
+     {"run", "-"},
+     "{\"mockResult\":\"A\"}\n",
+     kUsage,
+     {},
+     "<stdin>:1: \"text\" is missing"},
+    {"RunRejectsBeforeRunningAnything",
+     {"run", "-"},
+     std::string(kInitialize) + "[1]\n",
+     kUsage,
+     {},
+     "<stdin>:2: a step must be a JSON object",
+     {"\"call\""}},
+    {"RunAMissingFile",
+     {"run", "/nonexistent/scenario.jsonl"},
+     "",
+     kUsage,
+     {},
+     "cannot open scenario '/nonexistent/scenario.jsonl'"},
+
+    // the command line itself
+    {"NoSubcommand", {}, "", kUsage, {}, "subcommand"},
+    {"UnknownSubcommand", {"explode"}, "", kUsage, {}, "explode"},
+    {"UnknownOption", {"events", "--colour"}, "", kUsage, {}, "--colour"},
+    {"TopLevelHelp", {"--help"}, "", kOk, {"fire-all", "events", "call", "run"}, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tool, ToolCommandLine, ::testing::ValuesIn(kToolCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every subcommand answers --help with its own usage.
+TEST(ToolHelp, EverySubcommandHasHelp) {
+  for (const char* subcommand : {"events", "fire", "fire-all", "call", "run"}) {
+    const CommandResult result = runTool({subcommand, "--help"});
+    EXPECT_EQ(result.status, kOk) << subcommand << "\n" << describe(result);
+    EXPECT_NE(result.out.find(std::string("Usage: ")), std::string::npos) << describe(result);
+    EXPECT_NE(result.out.find(subcommand), std::string::npos) << describe(result);
+  }
+}
+
+// Rules that hold for whole outputs rather than fragments.
+TEST(ToolFire, ForwardsAsManyEventsAsTheFamilyDelivers) {
+  const struct {
+    const char* event;
+    std::size_t forwarded;
+  } cases[] = {
+      {"RtcEngineEventHandler_onJoinChannelSuccess", 1},  {"RtcEngineEventHandlerEx_onJoinChannelSuccess", 1},
+      {"AudioSpectrumObserver_onLocalAudioSpectrum", 2},   // the player's observer, then the engine's
+      {"RtcEngineEventHandler_onFacePositionChanged", 0},  // no callback exists
+      {"RtcEngineEventHandler_onPermissionGranted", 0},
+  };
+  for (const auto& c : cases) {
+    const CommandResult result = runTool({"fire", c.event});
+    ASSERT_EQ(result.status, kOk) << describe(result);
+    const std::vector<nlohmann::json> records = jsonLines(result.out);
+    ASSERT_EQ(records.size(), c.forwarded + 1) << describe(result);
+    for (std::size_t i = 0; i < c.forwarded; ++i) EXPECT_EQ(records[i]["event"], c.event);
+    EXPECT_EQ(records.back()["code"], 0);
+  }
+}
+
+TEST(ToolFire, StandardOutputHoldsOnlyJsonEvenWhenTheLibraryLogs) {
+  // The extended family writes an info record and malformed JSON an error record: neither may reach stdout.
+  for (const char* data : {"{}", "{"}) {
+    const CommandResult result =
+        runTool({"--verbose", "fire", "RtcEngineEventHandlerEx_onLeaveChannel", data});
+    for (const nlohmann::json& record : jsonLines(result.out)) EXPECT_TRUE(record.is_object());
+  }
+  const CommandResult verbose = runTool({"--verbose", "fire", "RtcEngineEventHandlerEx_onLeaveChannel"});
+  EXPECT_NE(verbose.err.find("TriggerIRtcEngineEventHandlerExEvent observer "), std::string::npos)
+      << describe(verbose);
+}
+
+// fire-all covers exactly the events the trigger tables hold, and each of them passes.
+TEST(ToolFireAll, FiresEveryEventTheLibraryKnows) {
+  std::multiset<std::string> known;
+  for (const auto& family : tevra::rtc::listTriggerFamilies()) {
+    for (std::string_view event : family.events) known.emplace(event);
+  }
+  ASSERT_EQ(known.size(), kKnownEvents);
+
+  const CommandResult result = runTool({"fire-all"});
+  ASSERT_EQ(result.status, kOk) << describe(result);
+  std::vector<nlohmann::json> records = jsonLines(result.out);
+  ASSERT_FALSE(records.empty());
+  const nlohmann::json summary = records.back();
+  records.pop_back();
+
+  std::multiset<std::string> fired;
+  for (const nlohmann::json& record : records) {
+    fired.insert(record.at("trigger").get<std::string>());
+    EXPECT_TRUE(record.at("passed").get<bool>()) << record.dump();
+    EXPECT_EQ(record.at("forwarded"), record.at("expected")) << record.dump();
+  }
+  EXPECT_EQ(fired, known);
+  EXPECT_EQ(summary.at("passed"), kKnownEvents);
+  EXPECT_EQ(summary.at("failed"), 0);
+}
+
+// Every expectation a shipped scenario writes is reported as held, one record per "expect" line.
+TEST(ToolScenario, ShippedScenariosHoldEveryExpectation) {
+  for (const char* file : {"first_session.jsonl", "media_player.jsonl"}) {
+    const std::string path = kShippedScenarios + file;
+    std::ifstream scenario(path);
+    ASSERT_TRUE(scenario) << path;
+    std::set<std::size_t> expectLines;
+    std::size_t number = 0;
+    for (std::string line; std::getline(scenario, line);) {
+      ++number;
+      if (line.rfind("{\"expect\"", 0) == 0) expectLines.insert(number);
+    }
+    ASSERT_FALSE(expectLines.empty()) << path;
+
+    const CommandResult result = runTool({"run", path});
+    ASSERT_EQ(result.status, kOk) << describe(result);
+    std::set<std::size_t> held;
+    for (const nlohmann::json& record : jsonLines(result.out)) {
+      if (record.contains("expect") && record.at("held").get<bool>())
+        held.insert(record.at("line").get<std::size_t>());
+    }
+    EXPECT_EQ(held, expectLines) << describe(result);
+  }
+}
+
+// The tool reaches the process-wide fake engine and mock table through the shared library only: a copy
+// linked into the executable would be a second, unreachable engine.
+TEST(ToolBinary, HoldsNoSecondFakeEngineOrMockTable) {
+  const CommandResult symbols = runCommand({{KEST_NM, "-C", KEST_TRIGGER}, "", {}});
+  ASSERT_EQ(symbols.status, kOk) << symbols.err;
+  ASSERT_NE(symbols.out.find("listTriggerFamilies"), std::string::npos) << "no symbol table to check";
+  EXPECT_EQ(symbols.out.find("kest::gFakeEngine"), std::string::npos);
+  EXPECT_EQ(symbols.out.find("kest::gMockTable"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kest::test

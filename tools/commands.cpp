@@ -1,0 +1,104 @@
+#include "tools/commands.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+
+#include "debug/rtc/event_triggers/trigger_framework.h"
+#include "tools/event_catalog.h"
+#include "tools/scenario.h"
+#include "tools/tool_session.h"
+
+namespace kest::tool {
+namespace {
+
+constexpr std::string_view kAllEventsData = "{}";
+constexpr std::string_view kStandardInput = "-";
+
+std::string unknownEventMessage(const std::string& event) {
+  std::string message = "unknown event '" + event + "'";
+  if (const auto close = closestEvent(eventFamilies(), event)) message += " (did you mean '" + *close + "'?)";
+  return message + "; 'kest-trigger events' lists every event";
+}
+
+bool forwardedExactly(const TriggerOutcome& outcome, const ExpectedForwards& expected) {
+  return outcome.events.size() == expected.count &&
+         std::all_of(outcome.events.begin(), outcome.events.end(),
+                     [&](const ForwardedEvent& forwarded) { return forwarded.name == expected.name; });
+}
+
+}  // namespace
+
+int listEvents(Output& output, const std::string& prefix) {
+  const std::vector<EventFamily> families = eventsBeginningWith(eventFamilies(), prefix);
+  if (families.empty()) throw UsageError("no event begins with '" + prefix + "'");
+  for (const EventFamily& family : families) {
+    output.family(family.prefix, family.events.size());
+    for (const std::string& event : family.events) output.event(family.prefix, event);
+  }
+  output.eventTotal(eventCount(families), families.size());
+  return kExitOk;
+}
+
+int fireEvent(Output& output, const std::string& event, const std::string& json) {
+  Session session;
+  session.registerEveryFamily();
+  const TriggerOutcome outcome = session.trigger(event, json);
+  for (const ForwardedEvent& forwarded : outcome.events) output.forwarded(forwarded, std::nullopt);
+  output.triggered(event, outcome.code, std::nullopt);
+  if (outcome.code == tevra::rtc::kTriggerUnknownEvent || outcome.code == tevra::rtc::kTriggerNotHandled) {
+    throw UsageError(unknownEventMessage(event));
+  }
+  return outcome.code == tevra::rtc::kTriggerDelivered ? kExitOk : kExitFailed;
+}
+
+int fireEveryEvent(Output& output) {
+  Session session;
+  session.registerEveryFamily();
+  std::size_t passed = 0;
+  std::size_t failed = 0;
+  for (const EventFamily& family : eventFamilies()) {
+    for (const std::string& event : family.events) {
+      const TriggerOutcome outcome = session.trigger(event, kAllEventsData);
+      const ExpectedForwards expected = expectedForwards(event);
+      const bool ok = outcome.code == tevra::rtc::kTriggerDelivered && forwardedExactly(outcome, expected);
+      output.checked({event, outcome.code, outcome.events, expected.count, ok});
+      ++(ok ? passed : failed);
+    }
+  }
+  output.checkTotal(passed, failed);
+  return failed == 0 ? kExitOk : kExitFailed;
+}
+
+int callApi(Output& output, const CallRequest& request) {
+  Session session;
+  if (request.mockResult) session.mockResult(request.api, *request.mockResult);
+  if (request.mockCode) session.mockReturnCode(request.api, *request.mockCode);
+  const CallOutcome outcome = session.call(request.api, request.json);
+  for (const ForwardedEvent& forwarded : outcome.events) output.forwarded(forwarded, std::nullopt);
+  output.called(request.api, outcome, std::nullopt);
+  // Mocks never replace a failed call's code, so -4 is the stand-in's own answer unless it was mocked.
+  if (outcome.code == kUnknownApi && request.mockCode != kUnknownApi) {
+    throw UsageError("unknown API '" + request.api + "': the stand-in binding library does not know it");
+  }
+  return outcome.code >= 0 ? kExitOk : kExitFailed;
+}
+
+int runScenarioFile(Output& output, const std::string& path, std::ostream& errors) {
+  Scenario scenario;
+  try {
+    if (path == kStandardInput) {
+      scenario = parseScenario(std::cin, "<stdin>");
+    } else {
+      std::ifstream file(path);
+      if (!file) throw UsageError("cannot open scenario '" + path + "'");
+      scenario = parseScenario(file, path);
+    }
+  } catch (const ScenarioError& error) {
+    throw UsageError(error.what());
+  }
+  Session session;
+  return runScenario(scenario, session, output, errors) ? kExitOk : kExitFailed;
+}
+
+}  // namespace kest::tool

@@ -1,0 +1,45 @@
+// The tool's subcommands. Each prints its records and answers the process's exit status.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+
+#include "tools/tool_output.h"
+
+namespace kest::tool {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+// A request the tool cannot act on (an unknown name, an unreadable or malformed scenario): one message on
+// standard error and exit status kExitUsage.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+int listEvents(Output& output, const std::string& prefix);
+
+// kExitOk when the event was delivered.
+int fireEvent(Output& output, const std::string& event, const std::string& json);
+
+// kExitOk when every event forwarded exactly what it must.
+int fireEveryEvent(Output& output);
+
+struct CallRequest {
+  std::string api;
+  std::string json;
+  std::optional<std::string> mockResult;
+  std::optional<int32_t> mockCode;
+};
+// kExitOk when the call answered 0 or more.
+int callApi(Output& output, const CallRequest& request);
+
+// `path` "-" reads standard input. kExitOk when every expectation held.
+int runScenarioFile(Output& output, const std::string& path, std::ostream& errors);
+
+}  // namespace kest::tool

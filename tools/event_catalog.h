@@ -1,0 +1,38 @@
+// The events the library knows, read from its trigger tables (the tool's only look inside the library),
+// and what firing each one must forward to the binding layer.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kest::tool {
+
+struct EventFamily {
+  std::string prefix;
+  std::vector<std::string> events;  // sorted
+};
+
+// Every family in the order the dispatcher tests its prefix, with the events of its trigger table.
+std::vector<EventFamily> eventFamilies();
+
+std::size_t eventCount(const std::vector<EventFamily>& families);
+
+// The families reduced to the events whose names begin with `prefix`; families left empty are dropped.
+std::vector<EventFamily> eventsBeginningWith(const std::vector<EventFamily>& families,
+                                             std::string_view prefix);
+
+// What the stand-in forwards when `event` is fired with every family registered: `count` events, each
+// named `name`.
+struct ExpectedForwards {
+  std::string name;
+  std::size_t count;
+};
+ExpectedForwards expectedForwards(std::string_view event);
+
+// A known event close to a misspelt `name`, if there is one.
+std::optional<std::string> closestEvent(const std::vector<EventFamily>& families, std::string_view name);
+
+}  // namespace kest::tool

@@ -1,0 +1,136 @@
+// kest-trigger: shows what any event delivers to a binding layer and how a mock changes an API call,
+// through the debugger's exports and the stand-in binding library, as a harness would.
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "tools/commands.h"
+
+namespace {
+
+using kest::tool::kExitFailed;
+using kest::tool::kExitUsage;
+
+constexpr const char* kToolName = "kest-trigger";
+
+// Standard output carries only the tool's records, so the library's log records go to standard error.
+void configureLogging(bool verbose) {
+  auto logger = spdlog::stderr_color_mt(kToolName);
+  logger->set_level(verbose ? spdlog::level::info : spdlog::level::warn);
+  spdlog::set_default_logger(std::move(logger));
+}
+
+// The first word that is not an option, when it names no subcommand (the top level takes no values).
+std::optional<std::string> unknownSubcommand(const CLI::App& app, int argc, char** argv) {
+  for (int index = 1; index < argc; ++index) {
+    const std::string word = argv[index];
+    if (word == "--") return std::nullopt;
+    if (word.empty() || word[0] == '-') continue;
+    for (const CLI::App* subcommand : app.get_subcommands({})) {
+      if (subcommand->check_name(word)) return std::nullopt;
+    }
+    return word;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{
+      "Fires the debugger's events and makes API calls through it, as a binding layer's test harness does.\n"
+      "Output is one JSON object per line; --pretty lays it out for people.",
+      kToolName};
+  app.require_subcommand(1);
+  app.fallthrough();
+  bool pretty = false;
+  bool verbose = false;
+  app.add_flag("--pretty", pretty, "Print for people instead of JSON lines");
+  app.add_flag("-v,--verbose", verbose, "Also show the library's info log records (on standard error)");
+
+  std::string prefix;
+  CLI::App* events =
+      app.add_subcommand("events", "List every event the library knows, by family, with counts");
+  events->add_option("prefix", prefix, "Only the events whose name begins with this");
+
+  std::string event;
+  std::string eventJson = "{}";
+  CLI::App* fire = app.add_subcommand(
+      "fire", "Register a forwarder for every family, fire one event and print what was forwarded");
+  fire->add_option("event", event, "Event name, e.g. RtcEngineEventHandler_onJoinChannelSuccess")->required();
+  fire->add_option("json", eventJson, "The event's JSON text (only checked for well-formedness)")
+      ->capture_default_str();
+  fire->footer(
+      "Codes: 0 delivered, -1 not handled (no such event in the family), -2 failed (malformed JSON),\n"
+      "-7 no observer, -10086 unknown event (no known prefix). Exit status: 0 when delivered, 1 otherwise,\n"
+      "2 for an unknown event.");
+
+  CLI::App* fireAll = app.add_subcommand(
+      "fire-all", "Fire every event with {} and check that each forwards exactly what it must");
+
+  kest::tool::CallRequest request{{}, "{}", {}, {}};
+  std::string mockResult;
+  int32_t mockCode = 0;
+  CLI::App* call =
+      app.add_subcommand("call", "Make one API call through a debug engine, after recording mocks");
+  call->add_option("api", request.api, "API name, e.g. RtcEngine_queryHardwareEncoderAvailable")->required();
+  call->add_option("json", request.json, "The call's JSON parameters")->capture_default_str();
+  CLI::Option* mockResultOption =
+      call->add_option("--mock-result", mockResult, "Report this result text for the API");
+  CLI::Option* mockCodeOption =
+      call->add_option("--mock-code", mockCode, "Report this return code for the API");
+  // Each mock replaces the one before it for the same API, so the two together would keep only one.
+  mockResultOption->excludes(mockCodeOption);
+
+  std::string scenarioPath;
+  CLI::App* run =
+      app.add_subcommand("run", "Run a scenario of JSON lines (calls, mocks, triggers, expectations)");
+  run->add_option("file", scenarioPath, "Scenario file, or - for standard input")->required();
+  run->footer(
+      "One step per line; blank lines and lines starting with # are skipped:\n"
+      "  {\"call\":API,\"data\":{...}}          an API call through the debug engine\n"
+      "  {\"mockResult\":API,\"text\":\"...\"}    a mocked result text for later calls of API\n"
+      "  {\"mockCode\":API,\"code\":N}          a mocked return code for later calls of API\n"
+      "  {\"trigger\":EVENT,\"data\":\"{}\"}      an event fired with that JSON text\n"
+      "  {\"expect\":{\"code\":N,\"event\":NAME,\"result\":\"...\"}}  checks the last call or trigger\n"
+      "Exit status: 0 when every expectation held, 1 at the first that failed, 2 for a malformed line.");
+
+  // The parser would report a mistyped subcommand as a missing one.
+  if (const auto unknown = unknownSubcommand(app, argc, argv)) {
+    std::cerr << kToolName << ": unknown subcommand '" << *unknown
+              << "'\nRun with --help for more information.\n";
+    return kExitUsage;
+  }
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    const int status = app.exit(error);
+    return status == 0 ? status : kExitUsage;
+  }
+
+  configureLogging(verbose);
+  kest::tool::Output output(std::cout, pretty);
+  try {
+    if (*events) return kest::tool::listEvents(output, prefix);
+    if (*fire) return kest::tool::fireEvent(output, event, eventJson);
+    if (*fireAll) return kest::tool::fireEveryEvent(output);
+    if (*call) {
+      if (mockResultOption->count() > 0) request.mockResult = mockResult;
+      if (mockCodeOption->count() > 0) request.mockCode = mockCode;
+      return kest::tool::callApi(output, request);
+    }
+    return kest::tool::runScenarioFile(output, scenarioPath, std::cerr);
+  } catch (const kest::tool::UsageError& error) {
+    std::cout.flush();
+    std::cerr << kToolName << ": " << error.what() << '\n';
+    return kExitUsage;
+  } catch (const std::exception& error) {
+    std::cout.flush();
+    std::cerr << kToolName << ": " << error.what() << '\n';
+    return kExitFailed;
+  }
+}

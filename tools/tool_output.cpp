@@ -1,0 +1,158 @@
+#include "tools/tool_output.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace kest::tool {
+namespace {
+
+constexpr std::string_view kDataMargin = "     ";
+
+// Starts a record with its scenario line, when it has one, so that every step's records carry it first.
+Json record(Line line) {
+  Json object = Json::object();
+  if (line) object["line"] = *line;
+  return object;
+}
+
+std::string linePrefix(Line line) { return line ? "line " + std::to_string(*line) + ": " : ""; }
+
+// One "path: value" line per leaf (a scalar, or an array of scalars), so that nested records read at a
+// glance.
+void flatten(const Json& value, const std::string& path, std::vector<std::string>& lines) {
+  const bool nested = value.is_object() ||
+                      (value.is_array() && std::any_of(value.begin(), value.end(), [](const Json& element) {
+                         return element.is_structured();
+                       }));
+  if (!nested || value.empty()) {
+    lines.push_back(path.empty() ? jsonText(value) : path + ": " + jsonText(value));
+    return;
+  }
+  if (value.is_object()) {
+    for (const auto& item : value.items())
+      flatten(item.value(), path.empty() ? item.key() : path + "." + item.key(), lines);
+    return;
+  }
+  for (std::size_t index = 0; index < value.size(); ++index) {
+    flatten(value[index], path + "[" + std::to_string(index) + "]", lines);
+  }
+}
+
+std::string argumentsText(const Json& data) {
+  if (data.is_object() && data.empty()) return std::string(kDataMargin) + "(no arguments)";
+  std::vector<std::string> lines;
+  flatten(data, "", lines);
+  std::string text;
+  for (const std::string& line : lines) text.append("\n").append(kDataMargin).append(line);
+  return text.substr(1);
+}
+
+std::string counted(std::size_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+std::string codeText(int32_t code) {
+  return std::to_string(code) + " (" + std::string(triggerCodeMeaning(code)) + ")";
+}
+
+}  // namespace
+
+std::string jsonText(const Json& value, int indent) {
+  return value.dump(indent, ' ', /*ensure_ascii=*/false, Json::error_handler_t::replace);
+}
+
+void Output::emit(const Json& record, const std::string& text) {
+  out_ << (pretty_ ? text : jsonText(record)) << '\n';
+}
+
+void Output::family(std::string_view prefix, std::size_t count) {
+  emit({{"family", prefix}, {"count", count}},
+       std::string(prefix) + " (" + counted(count, "event", "events") + ")");
+}
+
+void Output::event(std::string_view prefix, std::string_view event) {
+  emit({{"family", prefix}, {"event", event}}, "  " + std::string(event));
+}
+
+void Output::eventTotal(std::size_t events, std::size_t families) {
+  emit({{"total", events}, {"families", families}},
+       counted(events, "event", "events") + " in " + counted(families, "family", "families"));
+}
+
+void Output::forwarded(const ForwardedEvent& event, Line line) {
+  Json out = record(line);
+  out["event"] = event.name;
+  out["data"] = event.data;
+  emit(out, linePrefix(line) + "received " + event.name + "\n" + argumentsText(event.data));
+}
+
+void Output::triggered(std::string_view event, int32_t code, Line line) {
+  Json out = record(line);
+  out["trigger"] = event;
+  out["code"] = code;
+  out["meaning"] = triggerCodeMeaning(code);
+  emit(out, linePrefix(line) + "trigger " + std::string(event) + ": " + codeText(code));
+}
+
+void Output::called(std::string_view api, const CallOutcome& outcome, Line line) {
+  Json out = record(line);
+  out["call"] = api;
+  out["code"] = outcome.code;
+  out["result"] = outcome.result;
+  emit(out, linePrefix(line) + "call " + std::string(api) + ": code " + std::to_string(outcome.code) +
+                (outcome.result.empty() ? ", no result" : ", result " + outcome.result));
+}
+
+void Output::mockedResult(std::string_view api, std::string_view text, Line line) {
+  Json out = record(line);
+  out["mockResult"] = api;
+  out["text"] = text;
+  emit(out, linePrefix(line) + "mock " + std::string(api) + " result " + std::string(text));
+}
+
+void Output::mockedCode(std::string_view api, int32_t code, Line line) {
+  Json out = record(line);
+  out["mockCode"] = api;
+  out["code"] = code;
+  emit(out, linePrefix(line) + "mock " + std::string(api) + " code " + std::to_string(code));
+}
+
+void Output::checked(const Check& check) {
+  Json names = Json::array();
+  for (const ForwardedEvent& event : check.events) names.push_back(event.name);
+  const Json out{{"trigger", check.event},
+                 {"code", check.code},
+                 {"meaning", triggerCodeMeaning(check.code)},
+                 {"forwarded", check.events.size()},
+                 {"expected", check.expected},
+                 {"events", names},
+                 {"passed", check.passed}};
+  std::string text = (check.passed ? "pass " : "FAIL ") + std::string(check.event);
+  if (!check.passed) {
+    text += ": " + codeText(check.code) + ", forwarded " + jsonText(names) + ", expected " +
+            std::to_string(check.expected);
+  }
+  emit(out, text);
+}
+
+void Output::checkTotal(std::size_t passed, std::size_t failed) {
+  const std::string summary = std::to_string(passed) + " passed, " + std::to_string(failed) + " failed";
+  emit({{"passed", passed}, {"failed", failed}, {"summary", summary}}, summary);
+}
+
+void Output::expectation(const Json& expected, bool held, const Json& actual, std::size_t line) {
+  Json out = record(line);
+  out["expect"] = expected;
+  out["held"] = held;
+  if (!held) out["actual"] = actual;
+  emit(out, linePrefix(line) + "expect " + jsonText(expected) +
+                (held ? ": held" : ": FAILED, got " + jsonText(actual)));
+}
+
+void Output::scenarioTotal(std::size_t steps, std::size_t expectations) {
+  const std::string summary =
+      counted(steps, "step", "steps") + ", " + counted(expectations, "expectation", "expectations") + " held";
+  emit({{"steps", steps}, {"expectations", expectations}, {"summary", summary}}, summary);
+}
+
+}  // namespace kest::tool

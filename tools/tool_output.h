@@ -1,0 +1,60 @@
+// Everything the tool prints on standard output: one JSON object per line for other tools to read, or, with
+// --pretty, the same records laid out for people.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/tool_session.h"
+
+namespace kest::tool {
+
+// The scenario line a record belongs to, if any.
+using Line = std::optional<std::size_t>;
+
+class Output {
+ public:
+  Output(std::ostream& out, bool pretty) : out_(out), pretty_(pretty) {}
+
+  void family(std::string_view prefix, std::size_t count);
+  void event(std::string_view prefix, std::string_view event);
+  void eventTotal(std::size_t events, std::size_t families);
+
+  void forwarded(const ForwardedEvent& event, Line line);
+  void triggered(std::string_view event, int32_t code, Line line);
+  void called(std::string_view api, const CallOutcome& outcome, Line line);
+  void mockedResult(std::string_view api, std::string_view text, Line line);
+  void mockedCode(std::string_view api, int32_t code, Line line);
+
+  struct Check {
+    std::string_view event;
+    int32_t code;
+    const std::vector<ForwardedEvent>& events;
+    std::size_t expected;
+    bool passed;
+  };
+  void checked(const Check& check);
+  void checkTotal(std::size_t passed, std::size_t failed);
+
+  // `actual` is what the checked step produced; printed only when the expectation failed.
+  void expectation(const Json& expected, bool held, const Json& actual, std::size_t line);
+  void scenarioTotal(std::size_t steps, std::size_t expectations);
+
+ private:
+  // Plain mode prints `record` as one JSON line; pretty mode prints `text` (which may span lines).
+  void emit(const Json& record, const std::string& text);
+
+  std::ostream& out_;
+  bool pretty_;
+};
+
+// JSON text that never throws on bytes that are not UTF-8 (they become U+FFFD).
+std::string jsonText(const Json& value, int indent = -1);
+
+}  // namespace kest::tool
