@@ -1,6 +1,5 @@
 // What the engine event handler's callbacks receive where a forwarded JSON text cannot show it: arrays and
 // buffers read to their stated length, records passed as copies, and what a failing callback leaves behind.
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "debug/rtc/event_triggers/trigger_irtcengineeventhandler_event.h"
-#include "log_capture.h"
+#include "debug/rtc/event_triggers/trigger_framework.h"
+#include "debug/rtc/sdk/irtc_engine_event_handler.h"
+#include "tests/event_triggers/forwarded_events.h"
 
 namespace tevra::rtc {
 namespace {
@@ -76,20 +76,7 @@ class RecordingHandler : public IRtcEngineEventHandler {
   std::vector<std::string> downlinkUsers;
 };
 
-class EngineEventsArgumentsTest : public ::testing::Test {
- protected:
-  int32_t fire(const std::string& event) {
-    TriggerIRtcEngineEventHandlerEvent trigger(&handler);
-    const std::string data = "{}";
-    std::string result;
-    const int32_t code = trigger.Call(event.c_str(), data.data(), data.size(), result);
-    EXPECT_TRUE(result.empty());
-    return code;
-  }
-
-  RecordingHandler handler;
-  kest::test::LogCapture logs;
-};
+using EngineEventsArgumentsTest = kest::test::EventHandlerTest<RecordingHandler>;
 
 TEST_F(EngineEventsArgumentsTest, VolumeIndicationDeliversTenRecordsAndTheirCount) {
   ASSERT_EQ(fire("RtcEngineEventHandler_onAudioVolumeIndication"), kTriggerDelivered);
@@ -143,26 +130,11 @@ TEST_F(EngineEventsArgumentsTest, QueryAnswerIsNotTheResult) {
 }
 
 TEST_F(EngineEventsArgumentsTest, FailingCallbackReleasesItsArgumentsAndReportsTheMessage) {
-  struct Row {
-    const char* event;
-    const char* method;
-  };
-  const Row rows[] = {
-      {"RtcEngineEventHandler_onAudioVolumeIndication", "triggerOnAudioVolumeIndication"},
-      {"RtcEngineEventHandler_onStreamMessage", "triggerOnStreamMessage"},
-      {"RtcEngineEventHandler_onDownlinkNetworkInfoUpdated", "triggerOnDownlinkNetworkInfoUpdated"},
-  };
   handler.failing = true;
-  for (const Row& row : rows) {
-    kest::test::LogCapture capture;
-    EXPECT_EQ(fire(row.event), kTriggerFailed) << row.event;
-    const auto records = capture.records();
-    ASSERT_EQ(records.size(), 1U) << row.event;
-    EXPECT_EQ(records[0].level, spdlog::level::err);
-    EXPECT_EQ(records[0].text, "exception: {callback failed}");
-    EXPECT_EQ(records[0].function,
-              std::string("tevra::rtc::TriggerIRtcEngineEventHandlerEvent::") + row.method);
-  }
+  expectCallbackFails(
+      {"RtcEngineEventHandler_onAudioVolumeIndication", "RtcEngineEventHandler_onStreamMessage",
+       "RtcEngineEventHandler_onDownlinkNetworkInfoUpdated"},
+      "{callback failed}");
 }
 
 }  // namespace

@@ -1,35 +1,22 @@
-// The engine event handler family: every event fired through its trigger object over the stand-in's
-// forwarder, with the forwarded JSON proving slot and values at once.
-#include <gmock/gmock.h>
+// The engine event handler family: every event fired through the export on an engine where the stand-in
+// registered its forwarders, with the forwarded JSON proving slot and values at once.
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <cstdint>
+#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "debug/rtc/event_triggers/trigger_irtcengineeventhandler_event.h"
-#include "log_capture.h"
-#include "wrapper/forward_engine_events.h"
-#include "wrapper/tevra_rtc_wrapper.h"
+#include "debug/rtc/event_triggers/trigger_framework.h"
+#include "tests/event_triggers/forwarded_events.h"
 
 namespace tevra::rtc {
 namespace {
 
 using nlohmann::json;
 
-constexpr char kSource[] = "debug/rtc/event_triggers/trigger_irtcengineeventhandler_event.cpp";
-constexpr char kClass[] = "tevra::rtc::TriggerIRtcEngineEventHandlerEvent::";
 constexpr std::size_t kEventCount = 96;
-
-// "RtcEngineEventHandler_onJoinChannelSuccess" is run by triggerOnJoinChannelSuccess.
-std::string triggerMethodOf(const std::string& event) {
-  std::string callback = event.substr(event.find('_') + 1);
-  callback[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(callback[0])));
-  return "trigger" + callback;
-}
 
 json repeated(const json& element, int count) { return json(std::vector<json>(count, element)); }
 
@@ -232,33 +219,9 @@ std::vector<ForwardedRow> forwardedRows() {
   };
 }
 
-struct Forwarded {
-  std::string event;
-  std::string arguments;
-};
+std::vector<std::string> rowEvents() { return kest::test::eventsOf(forwardedRows()); }
 
-// Fires events over the stand-in's forwarder and collects what it emits while the fixture lives.
-class EngineEventsTest : public ::testing::Test {
- protected:
-  void SetUp() override { TevraWrapperSetEventSink(&EngineEventsTest::collect, &forwarded); }
-  void TearDown() override { TevraWrapperSetEventSink(nullptr, nullptr); }
-
-  static void collect(void* user, const char* event, const char* arguments) {
-    static_cast<std::vector<Forwarded>*>(user)->push_back({event, arguments});
-  }
-
-  int32_t fire(const std::string& event, const std::string& data) {
-    TriggerIRtcEngineEventHandlerEvent trigger(&forwarder);
-    std::string result;
-    const int32_t code = trigger.Call(event.c_str(), data.data(), data.size(), result);
-    EXPECT_TRUE(result.empty()) << "a trigger never writes its result text";
-    return code;
-  }
-
-  tevra_wrapper::EngineEventForwarder forwarder;
-  std::vector<Forwarded> forwarded;
-  kest::test::LogCapture logs;
-};
+using EngineEventsTest = kest::test::ForwardedEventsTest;
 
 TEST_F(EngineEventsTest, EveryEventForwardsItsFakeArguments) {
   for (const ForwardedRow& row : forwardedRows()) {
@@ -269,75 +232,54 @@ TEST_F(EngineEventsTest, EveryEventForwardsItsFakeArguments) {
     }
     for (const std::string& data :
          {std::string("{}"), std::string("[1, 2]"), std::string(" null "), otherValues.dump()}) {
-      forwarded.clear();
-      EXPECT_EQ(fire(row.event, data), kTriggerDelivered) << row.event << " " << data;
-      if (row.arguments.is_null()) {
-        EXPECT_TRUE(forwarded.empty()) << row.event << ": the handler has no such callback";
-        continue;
-      }
-      ASSERT_EQ(forwarded.size(), 1U) << row.event << " " << data;
-      EXPECT_EQ(forwarded[0].event, row.event);
-      EXPECT_EQ(json::parse(forwarded[0].arguments), row.arguments)
-          << row.event << "\n got:      " << forwarded[0].arguments
-          << "\n expected: " << row.arguments.dump();
+      // A null row: the handler has no such callback, so nothing is forwarded.
+      expectForwards(row.event, data, row.event, row.arguments);
     }
   }
   EXPECT_TRUE(logs.records().empty());
 }
 
 TEST_F(EngineEventsTest, TheTableHoldsExactlyTheRowsEvents) {
-  std::set<std::string> rows;
-  for (const ForwardedRow& row : forwardedRows()) EXPECT_TRUE(rows.insert(row.event).second) << row.event;
-  // Built over no observer, as the event listing builds it.
-  const TriggerIRtcEngineEventHandlerEvent trigger(nullptr);
-  const auto names = trigger.table->events();
-  EXPECT_EQ(names.size(), kEventCount);
-  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), rows);
+  const std::vector<std::string> events = rowEvents();
+  expectTablesHoldExactly({"RtcEngineEventHandler_"}, events);
+  const std::set<std::string> rows(events.begin(), events.end());
   EXPECT_EQ(rows.size(), kEventCount);
   EXPECT_EQ(rows.count("RtcEngineEventHandler_onFacePositionChanged"), 1U);
   EXPECT_EQ(rows.count("RtcEngineEventHandler_onPermissionGranted"), 1U);
 }
 
 TEST_F(EngineEventsTest, MalformedJsonFailsAtTheEventsOwnTriggerMethod) {
-  for (const ForwardedRow& row : forwardedRows()) {
-    for (const std::string data : {"", "{", "{} {}", "[1, 2,]", "{\"uid\": 10} x"}) {
-      kest::test::LogCapture capture;
-      forwarded.clear();
-      EXPECT_EQ(fire(row.event, data), kTriggerFailed) << row.event << " " << data;
-      EXPECT_TRUE(forwarded.empty()) << row.event << ": no callback on malformed JSON";
-      const auto records = capture.records();
-      ASSERT_EQ(records.size(), 1U) << row.event;
-      EXPECT_EQ(records[0].level, spdlog::level::err);
-      EXPECT_THAT(records[0].text, ::testing::StartsWith("exception: [json.exception.parse_error"));
-      EXPECT_EQ(records[0].file, kSource);
-      EXPECT_EQ(records[0].function, kClass + triggerMethodOf(row.event));
-    }
-  }
+  expectMalformedJsonFails(rowEvents(), {"", "{", "{} {}", "[1, 2,]", "{\"uid\": 10} x"});
 }
 
 TEST_F(EngineEventsTest, NamesWithThePrefixButNotInTheTableAreNotHandled) {
-  // The table is consulted before the JSON text, so malformed JSON changes nothing here.
-  for (const std::string event :
-       {"RtcEngineEventHandler_", "RtcEngineEventHandler_onjoinChannelSuccess",
-        "RtcEngineEventHandler_OnJoinChannelSuccess", "RtcEngineEventHandler_onJoinChannelSuccess ",
-        "RtcEngineEventHandler_onAudioRoutingChanged1", "RtcEngineEventHandler_onPermissionGranted2",
-        "RtcEngineEventHandlerEx_onJoinChannelSuccess"}) {
-    EXPECT_EQ(fire(event, "{}"), kTriggerNotHandled) << event;
-    EXPECT_EQ(fire(event, "{"), kTriggerNotHandled) << event;
-  }
-  EXPECT_TRUE(forwarded.empty());
+  expectNotHandled(
+      {"RtcEngineEventHandler_", "RtcEngineEventHandler_onjoinChannelSuccess",
+       "RtcEngineEventHandler_OnJoinChannelSuccess", "RtcEngineEventHandler_onJoinChannelSuccess ",
+       "RtcEngineEventHandler_onAudioRoutingChanged1", "RtcEngineEventHandler_onPermissionGranted2"});
   EXPECT_TRUE(logs.records().empty());
+}
+
+// A connection-scoped name is no unknown name of this family: it goes to the connection-scoped family,
+// whose table it is in, and this family's table (checked above) does not hold it.
+TEST_F(EngineEventsTest, ConnectionScopedNamesGoToTheirOwnFamily) {
+  const kest::test::Fired fired = fire("RtcEngineEventHandlerEx_onJoinChannelSuccess", "{}");
+  EXPECT_EQ(fired.code, kTriggerDelivered);
+  ASSERT_EQ(fired.forwarded.size(), 1U);
+  EXPECT_EQ(fired.forwarded[0].event, "RtcEngineEventHandlerEx_onJoinChannelSuccess");
 }
 
 TEST_F(EngineEventsTest, RepeatedTriggersDeliverEqualArguments) {
   for (const char* event :
        {"RtcEngineEventHandler_onAudioVolumeIndication", "RtcEngineEventHandler_onDownlinkNetworkInfoUpdated",
         "RtcEngineEventHandler_onStreamMessage"}) {
-    forwarded.clear();
-    EXPECT_EQ(fire(event, "{}"), kTriggerDelivered);
-    EXPECT_EQ(fire(event, "{}"), kTriggerDelivered);
-    ASSERT_EQ(forwarded.size(), 2U) << event;
-    EXPECT_EQ(forwarded[0].arguments, forwarded[1].arguments) << event;
+    const kest::test::Fired first = fire(event, "{}");
+    const kest::test::Fired second = fire(event, "{}");
+    EXPECT_EQ(first.code, kTriggerDelivered);
+    EXPECT_EQ(second.code, kTriggerDelivered);
+    ASSERT_EQ(first.forwarded.size(), 1U) << event;
+    ASSERT_EQ(second.forwarded.size(), 1U) << event;
+    EXPECT_EQ(first.forwarded[0].arguments, second.forwarded[0].arguments) << event;
   }
 }
 

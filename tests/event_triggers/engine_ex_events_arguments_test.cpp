@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "debug/rtc/event_triggers/trigger_irtcengineeventhandlerex_event.h"
-#include "log_capture.h"
+#include "debug/rtc/event_triggers/trigger_framework.h"
+#include "debug/rtc/sdk/irtc_engine_event_handler.h"
+#include "tests/event_triggers/forwarded_events.h"
 
 namespace tevra::rtc {
 namespace {
@@ -61,19 +62,7 @@ class RecordingHandler : public IRtcEngineEventHandlerEx {
   uint64_t sentTimestamp = 0;
 };
 
-class EngineExEventsArgumentsTest : public ::testing::Test {
- protected:
-  int32_t fire(const std::string& event) {
-    TriggerIRtcEngineEventHandlerExEvent trigger(&handler);
-    const std::string data = "{}";
-    std::string result;
-    const int32_t code = trigger.Call(event.c_str(), data.data(), data.size(), result);
-    EXPECT_TRUE(result.empty());
-    return code;
-  }
-
-  RecordingHandler handler;
-};
+using EngineExEventsArgumentsTest = kest::test::EventHandlerTest<RecordingHandler>;
 
 TEST_F(EngineExEventsArgumentsTest, RepeatedCallsDeliverEqualConnections) {
   for (int call = 0; call < 2; ++call) {
@@ -106,29 +95,11 @@ TEST_F(EngineExEventsArgumentsTest, QueryAnswerIsNotTheResult) {
 }
 
 TEST_F(EngineExEventsArgumentsTest, FailingCallbackReleasesItsArgumentsAndReportsTheMessage) {
-  struct Row {
-    const char* event;
-    const char* method;
-  };
-  const Row rows[] = {
-      {"RtcEngineEventHandlerEx_onJoinChannelSuccess", "triggerOnJoinChannelSuccess"},
-      {"RtcEngineEventHandlerEx_onAudioVolumeIndication", "triggerOnAudioVolumeIndication"},
-      {"RtcEngineEventHandlerEx_onStreamMessage", "triggerOnStreamMessage"},
-      {"RtcEngineEventHandlerEx_onWlAccStats", "triggerOnWlAccStats"},
-  };
   handler.failing = true;
-  for (const Row& row : rows) {
-    kest::test::LogCapture capture;
-    EXPECT_EQ(fire(row.event), kTriggerFailed) << row.event;
-    const auto records = capture.records();
-    // The observer record of the trigger object, then the failure.
-    ASSERT_EQ(records.size(), 2U) << row.event;
-    EXPECT_EQ(records[0].level, spdlog::level::info);
-    EXPECT_EQ(records[1].level, spdlog::level::err);
-    EXPECT_EQ(records[1].text, "exception: {callback failed}");
-    EXPECT_EQ(records[1].function,
-              std::string("tevra::rtc::TriggerIRtcEngineEventHandlerExEvent::") + row.method);
-  }
+  expectCallbackFails(
+      {"RtcEngineEventHandlerEx_onJoinChannelSuccess", "RtcEngineEventHandlerEx_onAudioVolumeIndication",
+       "RtcEngineEventHandlerEx_onStreamMessage", "RtcEngineEventHandlerEx_onWlAccStats"},
+      "{callback failed}");
 }
 
 }  // namespace

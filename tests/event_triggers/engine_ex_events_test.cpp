@@ -1,13 +1,11 @@
-// The connection-scoped engine events: every event fired through its trigger object over the stand-in's
-// forwarder, with the forwarded JSON proving slot, values and widths at once; the table, the failures and
-// the observer record that every trigger object of the family writes.
-#include <gmock/gmock.h>
+// The connection-scoped engine events: every event fired through the export on an engine where the
+// stand-in registered its forwarders, with the forwarded JSON proving slot, values and widths at once; the
+// table, the failures and the observer record that every trigger object of the family writes.
 #include <gtest/gtest.h>
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -21,8 +19,8 @@
 
 #include "debug/rtc/event_triggers/trigger_irtcengineeventhandlerex_event.h"
 #include "log_capture.h"
+#include "tests/event_triggers/forwarded_events.h"
 #include "wrapper/forwarders.h"
-#include "wrapper/tevra_rtc_wrapper.h"
 
 namespace tevra::rtc {
 namespace {
@@ -194,123 +192,52 @@ std::string forwardedEventOf(const ForwardedRow& row) {
   return row.event == "eventHandlerType" ? "RtcEngineEventHandler_" + row.event : kPrefix + row.event;
 }
 
-// "onJoinChannelSuccess" is run by triggerOnJoinChannelSuccess.
-std::string triggerMethodOf(const std::string& callback) {
-  std::string method = callback;
-  method[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(method[0])));
-  return "trigger" + method;
-}
-
 std::string observerText(const void* observer) {
   return "TriggerIRtcEngineEventHandlerExEvent observer " +
          std::to_string(static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(observer)));
 }
 
-struct Forwarded {
-  std::string event;
-  std::string arguments;
-};
-
-// Collects what the stand-in's forwarders emit while the fixture lives.
-class EngineExEventsTest : public ::testing::Test {
+class EngineExEventsTest : public kest::test::ForwardedEventsTest {
  protected:
-  void SetUp() override { TevraWrapperSetEventSink(&EngineExEventsTest::collect, &forwarded); }
-  void TearDown() override { TevraWrapperSetEventSink(nullptr, nullptr); }
-
-  static void collect(void* user, const char* event, const char* arguments) {
-    static_cast<std::vector<Forwarded>*>(user)->push_back({event, arguments});
+  static std::vector<std::string> rowEvents() {
+    std::vector<std::string> events;
+    for (const ForwardedRow& row : forwardedRows()) events.push_back(kPrefix + row.event);
+    return events;
   }
-
-  // One trigger call over the stand-in's engine event handler, as the dispatcher makes it.
-  static int32_t fire(const std::string& event, const std::string& data) {
-    Trigger trigger(tevra_wrapper::engineEventForwarder());
-    std::string result;
-    const int32_t code = trigger.Call(event.c_str(), data.data(), data.size(), result);
-    EXPECT_TRUE(result.empty()) << "a trigger never writes its result text";
-    return code;
-  }
-
-  static std::vector<kest::test::LogRecord> ofLevel(const std::vector<kest::test::LogRecord>& records,
-                                                    spdlog::level::level_enum level) {
-    std::vector<kest::test::LogRecord> kept;
-    std::copy_if(records.begin(), records.end(), std::back_inserter(kept),
-                 [level](const kest::test::LogRecord& record) { return record.level == level; });
-    return kept;
-  }
-
-  std::vector<Forwarded> forwarded;
-  kest::test::LogCapture logs;
 };
 
 TEST_F(EngineExEventsTest, EveryEventForwardsItsFakeArguments) {
-  const auto rows = forwardedRows();
-  for (const ForwardedRow& row : rows) {
-    const std::string event = kPrefix + row.event;
+  for (const ForwardedRow& row : forwardedRows()) {
     const json expected = expectedArguments(row);
     // Other values under the callback's own key names, and JSON that is no object at all, change nothing.
     json otherValues = expected;
     for (auto& item : otherValues.items()) item.value() = "other";
     for (const std::string& data :
          {std::string("{}"), std::string(" [1, 2] "), std::string("null"), otherValues.dump()}) {
-      forwarded.clear();
-      EXPECT_EQ(fire(event, data), kTriggerDelivered) << event << " " << data;
-      ASSERT_EQ(forwarded.size(), 1U) << event << " " << data;
-      EXPECT_EQ(forwarded[0].event, forwardedEventOf(row));
-      EXPECT_EQ(json::parse(forwarded[0].arguments), expected)
-          << event << "\n got:      " << forwarded[0].arguments << "\n expected: " << expected.dump();
+      expectForwards(kPrefix + row.event, data, forwardedEventOf(row), expected);
     }
   }
   // Only the observer records of the trigger objects.
-  EXPECT_EQ(ofLevel(logs.records(), spdlog::level::info).size(), logs.records().size());
+  EXPECT_TRUE(withoutConstructionRecords(logs.records()).empty());
+  EXPECT_FALSE(logs.records().empty());
 }
 
 TEST_F(EngineExEventsTest, TheTableHoldsExactlyTheRowsEvents) {
-  std::set<std::string> rows;
-  for (const ForwardedRow& row : forwardedRows())
-    EXPECT_TRUE(rows.insert(kPrefix + row.event).second) << row.event;
-  const Trigger trigger(nullptr);
-  const auto names = trigger.table->events();
-  EXPECT_EQ(names.size(), kEventCount);
-  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), rows);
-  EXPECT_EQ(rows.size(), kEventCount);
+  expectTablesHoldExactly({kPrefix}, rowEvents());
+  EXPECT_EQ(rowEvents().size(), kEventCount);
 }
 
 TEST_F(EngineExEventsTest, MalformedJsonFailsAtTheEventsOwnTriggerMethod) {
-  for (const ForwardedRow& row : forwardedRows()) {
-    const std::string event = kPrefix + row.event;
-    for (const std::string data : {"", "{", "{} {}", "[1, 2,]", "/* note */ {}", "{\"connection\": }"}) {
-      kest::test::LogCapture capture;
-      forwarded.clear();
-      EXPECT_EQ(fire(event, data), kTriggerFailed) << event << " " << data;
-      EXPECT_TRUE(forwarded.empty()) << event << ": no callback on malformed JSON";
-      const auto errors = ofLevel(capture.records(), spdlog::level::err);
-      ASSERT_EQ(errors.size(), 1U) << event;
-      EXPECT_THAT(errors[0].text, ::testing::StartsWith("exception: [json.exception.parse_error"));
-      EXPECT_EQ(errors[0].file, kSourceFile);
-      EXPECT_EQ(errors[0].function, std::string(kClassName) + "::" + triggerMethodOf(row.event));
-    }
-  }
+  expectMalformedJsonFails(rowEvents(), {"", "{", "{} {}", "[1, 2,]", "/* note */ {}", "{\"connection\": }"});
 }
 
 TEST_F(EngineExEventsTest, NamesWithThePrefixButNotInTheTableAreNotHandled) {
   const std::string prefix = kPrefix;
   // Engine-wide events that have no connection-scoped form, the bare prefix, and near misses.
-  const std::string events[] = {prefix + "onFacePositionChanged",
-                                prefix + "onPermissionGranted",
-                                prefix + "onProxyConnected",
-                                prefix + "onAudioRoutingChanged2",
-                                prefix,
-                                prefix + "OnJoinChannelSuccess",
-                                prefix + "onJoinChannelSuccess ",
-                                prefix + "onJoinChannelSuccess\n"};
-  for (const std::string& event : events) {
-    kest::test::LogCapture capture;
-    // The table is consulted before the JSON text, so malformed JSON changes nothing here.
-    EXPECT_EQ(fire(event, "{}"), kTriggerNotHandled) << event;
-    EXPECT_EQ(fire(event, "{"), kTriggerNotHandled) << event;
-    EXPECT_TRUE(ofLevel(capture.records(), spdlog::level::err).empty()) << event;
-  }
-  EXPECT_TRUE(forwarded.empty());
+  expectNotHandled({prefix + "onFacePositionChanged", prefix + "onPermissionGranted",
+                    prefix + "onProxyConnected", prefix + "onAudioRoutingChanged2", prefix,
+                    prefix + "OnJoinChannelSuccess", prefix + "onJoinChannelSuccess ",
+                    prefix + "onJoinChannelSuccess\n"});
 }
 
 // Reads, when the observer record arrives, how far the trigger object under construction has got.

@@ -1,111 +1,31 @@
-// The eight media frame families: every event fired through its trigger object over the stand-in's
-// forwarder, with the forwarded JSON proving slot, values and widths at once; and the slots of the eight
-// observer interfaces.
-#include <gmock/gmock.h>
+// The eight media frame families: every event fired through the export on an engine where the stand-in
+// registered its forwarders, with the forwarded JSON proving slot, values and widths at once; and the slots
+// of the eight observer interfaces.
 #include <gtest/gtest.h>
 
-#include <cctype>
+#include <cstddef>
 #include <cstdint>
 #include <nlohmann/json.hpp>
-#include <set>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
-#include "debug/rtc/event_triggers/trigger_iaudioencodedframeobserver_event.h"
-#include "debug/rtc/event_triggers/trigger_iaudioframeobserver_event.h"
-#include "debug/rtc/event_triggers/trigger_iaudiopcmframesink_event.h"
-#include "debug/rtc/event_triggers/trigger_iaudiospectrumobserver_event.h"
-#include "debug/rtc/event_triggers/trigger_ifaceinfoobserver_event.h"
-#include "debug/rtc/event_triggers/trigger_imediaplayervideoframeobserver_event.h"
-#include "debug/rtc/event_triggers/trigger_ivideoencodedframeobserver_event.h"
-#include "debug/rtc/event_triggers/trigger_ivideoframeobserver_event.h"
-#include "log_capture.h"
+#include "debug/rtc/sdk/media_frame_observers.h"
+#include "tests/event_triggers/forwarded_events.h"
 #include "vtable.h"
-#include "wrapper/forwarders.h"
-#include "wrapper/tevra_rtc_wrapper.h"
 
 namespace tevra::rtc {
 namespace {
 
 using nlohmann::json;
 
-// Each family once: how to fire its events over the stand-in's forwarder, and where its records come from.
-struct Family {
-  std::string_view prefix;
-  std::string_view source;
-  std::string_view className;
-  int32_t (*fire)(const std::string& event, const std::string& data);
-  std::set<std::string> (*events)();  // the table of a trigger object built over no observer
-};
+constexpr std::size_t kEventCount = 31;
 
-template <class Trigger, auto forwarder>
-int32_t fireForwarded(const std::string& event, const std::string& data) {
-  Trigger trigger(forwarder());
-  std::string result;
-  const int32_t code = trigger.Call(event.c_str(), data.data(), data.size(), result);
-  EXPECT_TRUE(result.empty()) << "a trigger never writes its result text";
-  return code;
-}
-
-template <class Trigger>
-std::set<std::string> tableEvents() {
-  const Trigger trigger(nullptr);
-  const auto names = trigger.table->events();
-  return {names.begin(), names.end()};
-}
-
-const Family kFamilies[] = {
-    {"AudioFrameObserver_", "debug/rtc/event_triggers/trigger_iaudioframeobserver_event.cpp",
-     "TriggerIAudioFrameObserverEvent",
-     fireForwarded<TriggerIAudioFrameObserverEvent, tevra_wrapper::audioFrameForwarder>,
-     tableEvents<TriggerIAudioFrameObserverEvent>},
-    {"VideoFrameObserver_", "debug/rtc/event_triggers/trigger_ivideoframeobserver_event.cpp",
-     "TriggerIVideoFrameObserverEvent",
-     fireForwarded<TriggerIVideoFrameObserverEvent, tevra_wrapper::videoFrameForwarder>,
-     tableEvents<TriggerIVideoFrameObserverEvent>},
-    {"AudioEncodedFrameObserver_", "debug/rtc/event_triggers/trigger_iaudioencodedframeobserver_event.cpp",
-     "TriggerIAudioEncodedFrameObserverEvent",
-     fireForwarded<TriggerIAudioEncodedFrameObserverEvent, tevra_wrapper::audioEncodedFrameForwarder>,
-     tableEvents<TriggerIAudioEncodedFrameObserverEvent>},
-    {"VideoEncodedFrameObserver_", "debug/rtc/event_triggers/trigger_ivideoencodedframeobserver_event.cpp",
-     "TriggerIVideoEncodedFrameObserverEvent",
-     fireForwarded<TriggerIVideoEncodedFrameObserverEvent, tevra_wrapper::videoEncodedFrameForwarder>,
-     tableEvents<TriggerIVideoEncodedFrameObserverEvent>},
-    {"AudioPcmFrameSink_", "debug/rtc/event_triggers/trigger_iaudiopcmframesink_event.cpp",
-     "TriggerIAudioPcmFrameSinkEvent",
-     fireForwarded<TriggerIAudioPcmFrameSinkEvent, tevra_wrapper::audioPcmFrameSinkForwarder>,
-     tableEvents<TriggerIAudioPcmFrameSinkEvent>},
-    {"MediaPlayerVideoFrameObserver_",
-     "debug/rtc/event_triggers/trigger_imediaplayervideoframeobserver_event.cpp",
-     "TriggerIMediaPlayerVideoFrameObserverEvent",
-     fireForwarded<TriggerIMediaPlayerVideoFrameObserverEvent, tevra_wrapper::mediaPlayerVideoFrameForwarder>,
-     tableEvents<TriggerIMediaPlayerVideoFrameObserverEvent>},
-    {"FaceInfoObserver_", "debug/rtc/event_triggers/trigger_ifaceinfoobserver_event.cpp",
-     "TriggerIFaceInfoObserverEvent",
-     fireForwarded<TriggerIFaceInfoObserverEvent, tevra_wrapper::faceInfoForwarder>,
-     tableEvents<TriggerIFaceInfoObserverEvent>},
-    {"AudioSpectrumObserver_", "debug/rtc/event_triggers/trigger_iaudiospectrumobserver_event.cpp",
-     "TriggerIAudioSpectrumObserverEvent",
-     fireForwarded<TriggerIAudioSpectrumObserverEvent, tevra_wrapper::audioSpectrumForwarder>,
-     tableEvents<TriggerIAudioSpectrumObserverEvent>},
-};
-
-const Family& familyOf(const std::string& event) {
-  for (const Family& family : kFamilies) {
-    if (event.rfind(family.prefix, 0) == 0) return family;
-  }
-  throw std::invalid_argument("no family for " + event);
-}
-
-// "VideoFrameObserver_isExternal" is run by triggerIsExternal.
-std::string triggerMethodOf(const std::string& event) {
-  std::string callback = event.substr(event.find('_') + 1);
-  callback[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(callback[0])));
-  return "trigger" + callback;
-}
+const std::vector<std::string_view> kPrefixes = {
+    "AudioFrameObserver_",        "VideoFrameObserver_",   "AudioEncodedFrameObserver_",
+    "VideoEncodedFrameObserver_", "AudioPcmFrameSink_",    "MediaPlayerVideoFrameObserver_",
+    "FaceInfoObserver_",          "AudioSpectrumObserver_"};
 
 json repeated(const json& element, int count) { return json(std::vector<json>(count, element)); }
 
@@ -268,25 +188,12 @@ json otherValues(const json& value) {
   }
 }
 
-struct Forwarded {
-  std::string event;
-  std::string arguments;
-};
+std::vector<std::string> rowEvents() { return kest::test::eventsOf(forwardedRows()); }
 
-// Collects what the stand-in's forwarders emit while the fixture lives.
-class MediaFramesTest : public ::testing::Test {
- protected:
-  void SetUp() override { TevraWrapperSetEventSink(&MediaFramesTest::collect, &forwarded); }
-  void TearDown() override { TevraWrapperSetEventSink(nullptr, nullptr); }
+using MediaFramesTest = kest::test::ForwardedEventsTest;
 
-  static void collect(void* user, const char* event, const char* arguments) {
-    static_cast<std::vector<Forwarded>*>(user)->push_back({event, arguments});
-  }
-
-  std::vector<Forwarded> forwarded;
-  kest::test::LogCapture logs;
-};
-
+// Spectrum events reach the player's observer and then the engine's, both the stand-in's forwarder, so
+// they are forwarded twice, each time with the row's arguments: one forward per observer reached.
 TEST_F(MediaFramesTest, EveryEventForwardsItsFakeArguments) {
   for (const ForwardedRow& row : forwardedRows()) {
     // Other values under the callback's own key names, and JSON that is no object at all, change nothing.
@@ -294,62 +201,31 @@ TEST_F(MediaFramesTest, EveryEventForwardsItsFakeArguments) {
     changed["extra"] = {1, 2};
     for (const std::string& data :
          {std::string("{}"), std::string("[1, 2]"), std::string(" 0 "), changed.dump()}) {
-      forwarded.clear();
-      EXPECT_EQ(familyOf(row.event).fire(row.event, data), kTriggerDelivered) << row.event << " " << data;
-      ASSERT_EQ(forwarded.size(), 1U) << row.event << " " << data;
-      EXPECT_EQ(forwarded[0].event, row.event);
-      EXPECT_EQ(json::parse(forwarded[0].arguments), row.arguments)
-          << row.event << "\n got:      " << forwarded[0].arguments
-          << "\n expected: " << row.arguments.dump();
+      expectForwards(row.event, data, row.event, row.arguments);
     }
   }
   EXPECT_TRUE(logs.records().empty());
 }
 
 TEST_F(MediaFramesTest, TheRowsCoverEveryFamilyTableExactly) {
-  std::set<std::string> rows;
-  for (const ForwardedRow& row : forwardedRows()) EXPECT_TRUE(rows.insert(row.event).second) << row.event;
-  std::set<std::string> tables;
-  for (const Family& family : kFamilies) {
-    for (const std::string& event : family.events()) {
-      EXPECT_EQ(event.rfind(family.prefix, 0), 0U) << event;
-      tables.insert(event);
-    }
-  }
-  EXPECT_EQ(rows, tables);
-  EXPECT_EQ(tables.size(), 31U);
+  expectTablesHoldExactly(kPrefixes, rowEvents());
+  EXPECT_EQ(rowEvents().size(), kEventCount);
 }
 
 TEST_F(MediaFramesTest, MalformedJsonFailsAtTheEventsOwnTriggerMethod) {
-  for (const ForwardedRow& row : forwardedRows()) {
-    const Family& family = familyOf(row.event);
-    for (const std::string data : {"", "{", "{} {}", "[1, 2,]", "{\"channelId\": }"}) {
-      kest::test::LogCapture capture;
-      forwarded.clear();
-      EXPECT_EQ(family.fire(row.event, data), kTriggerFailed) << row.event << " " << data;
-      EXPECT_TRUE(forwarded.empty()) << row.event << ": no callback on malformed JSON";
-      const auto records = capture.records();
-      ASSERT_EQ(records.size(), 1U) << row.event;
-      EXPECT_EQ(records[0].level, spdlog::level::err);
-      EXPECT_THAT(records[0].text, ::testing::StartsWith("exception: [json.exception.parse_error"));
-      EXPECT_EQ(records[0].file, family.source);
-      EXPECT_EQ(records[0].function,
-                "tevra::rtc::" + std::string(family.className) + "::" + triggerMethodOf(row.event));
-    }
-  }
+  expectMalformedJsonFails(rowEvents(), {"", "{", "{} {}", "[1, 2,]", "{\"channelId\": }"});
 }
 
 TEST_F(MediaFramesTest, NamesWithTheFamilyPrefixButNotInTheTableAreNotHandled) {
-  for (const Family& family : kFamilies) {
-    const std::string prefix(family.prefix);
-    // The table is consulted before the JSON text, so malformed JSON changes nothing here.
+  std::vector<std::string> events;
+  for (const std::string_view family : kPrefixes) {
+    const std::string prefix(family);
     for (const std::string& event : {prefix, prefix + "onUnknown", prefix + "OnFrame", prefix + "onFrame2",
                                      prefix + "onPlaybackAudioFrameBeforeMixing3"}) {
-      EXPECT_EQ(family.fire(event, "{}"), kTriggerNotHandled) << event;
-      EXPECT_EQ(family.fire(event, "{"), kTriggerNotHandled) << event;
+      events.push_back(event);
     }
   }
-  EXPECT_TRUE(forwarded.empty());
+  expectNotHandled(events);
   EXPECT_TRUE(logs.records().empty());
 }
 

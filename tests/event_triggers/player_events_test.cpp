@@ -1,100 +1,32 @@
-// The player, recorder, metadata, music and CDN families: every event fired through its trigger object
-// over the stand-in's forwarder, with the forwarded JSON proving slot, values and widths at once.
-#include <gmock/gmock.h>
+// The player, recorder, metadata, music and CDN families: every event fired through the export on an
+// engine where the stand-in registered its forwarders, with the forwarded JSON proving slot, values and
+// widths at once.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
-#include <algorithm>
-#include <cctype>
-#include <cstdint>
-#include <set>
+#include <cstddef>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "debug/rtc/event_triggers/trigger_idirectcdnstreamingeventhandler_event.h"
-#include "debug/rtc/event_triggers/trigger_imediaplayercustomdataprovider_event.h"
-#include "debug/rtc/event_triggers/trigger_imediaplayersourceobserver_event.h"
-#include "debug/rtc/event_triggers/trigger_imediarecorderobserver_event.h"
-#include "debug/rtc/event_triggers/trigger_imetadataobserver_event.h"
-#include "debug/rtc/event_triggers/trigger_imusiccontentcenter_event.h"
-#include "log_capture.h"
+#include "debug/rtc/sdk/idirect_cdn_streaming_event_handler.h"
+#include "debug/rtc/sdk/imedia_player_observers.h"
+#include "debug/rtc/sdk/imedia_recorder_observer.h"
+#include "debug/rtc/sdk/imetadata_observer.h"
+#include "debug/rtc/sdk/imusic_content_center_event_handler.h"
+#include "tests/event_triggers/forwarded_events.h"
 #include "vtable.h"
-#include "wrapper/forwarders.h"
-#include "wrapper/tevra_rtc_wrapper.h"
 
 namespace tevra::rtc {
 namespace {
 
 using nlohmann::json;
 
-// Each family once: how to fire its events over the stand-in's forwarder, and where its records come from.
-struct Family {
-  std::string_view prefix;
-  std::string_view source;
-  std::string_view className;
-  int32_t (*fire)(const std::string& event, const std::string& data);
-  std::set<std::string> (*events)();  // the table of a trigger object built over no observer
-};
+constexpr std::size_t kEventCount = 25;
 
-template <class Trigger, auto forwarder>
-int32_t fireForwarded(const std::string& event, const std::string& data) {
-  Trigger trigger(forwarder());
-  std::string result;
-  const int32_t code = trigger.Call(event.c_str(), data.data(), data.size(), result);
-  EXPECT_TRUE(result.empty()) << "a trigger never writes its result text";
-  return code;
-}
-
-template <class Trigger>
-std::set<std::string> tableEvents() {
-  const Trigger trigger(nullptr);
-  const auto names = trigger.table->events();
-  return {names.begin(), names.end()};
-}
-
-const Family kFamilies[] = {
-    {"MediaPlayerSourceObserver_", "debug/rtc/event_triggers/trigger_imediaplayersourceobserver_event.cpp",
-     "TriggerIMediaPlayerSourceObserverEvent",
-     fireForwarded<TriggerIMediaPlayerSourceObserverEvent, tevra_wrapper::mediaPlayerSourceForwarder>,
-     tableEvents<TriggerIMediaPlayerSourceObserverEvent>},
-    {"MediaPlayerCustomDataProvider_",
-     "debug/rtc/event_triggers/trigger_imediaplayercustomdataprovider_event.cpp",
-     "TriggerIMediaPlayerCustomDataProviderEvent",
-     fireForwarded<TriggerIMediaPlayerCustomDataProviderEvent, tevra_wrapper::customDataProviderForwarder>,
-     tableEvents<TriggerIMediaPlayerCustomDataProviderEvent>},
-    {"MediaRecorderObserver_", "debug/rtc/event_triggers/trigger_imediarecorderobserver_event.cpp",
-     "TriggerIMediaRecorderObserverEvent",
-     fireForwarded<TriggerIMediaRecorderObserverEvent, tevra_wrapper::mediaRecorderForwarder>,
-     tableEvents<TriggerIMediaRecorderObserverEvent>},
-    {"MetadataObserver_", "debug/rtc/event_triggers/trigger_imetadataobserver_event.cpp",
-     "TriggerIMetadataObserverEvent",
-     fireForwarded<TriggerIMetadataObserverEvent, tevra_wrapper::metadataForwarder>,
-     tableEvents<TriggerIMetadataObserverEvent>},
-    {"MusicContentCenterEventHandler_", "debug/rtc/event_triggers/trigger_imusiccontentcenter_event.cpp",
-     "TriggerIMusicContentCenterEventHandlerEvent",
-     fireForwarded<TriggerIMusicContentCenterEventHandlerEvent, tevra_wrapper::musicContentCenterForwarder>,
-     tableEvents<TriggerIMusicContentCenterEventHandlerEvent>},
-    {"DirectCdnStreamingEventHandler_",
-     "debug/rtc/event_triggers/trigger_idirectcdnstreamingeventhandler_event.cpp",
-     "TriggerIDirectCdnStreamingEventHandlerEvent",
-     fireForwarded<TriggerIDirectCdnStreamingEventHandlerEvent, tevra_wrapper::directCdnStreamingForwarder>,
-     tableEvents<TriggerIDirectCdnStreamingEventHandlerEvent>},
-};
-
-const Family& familyOf(const std::string& event) {
-  for (const Family& family : kFamilies) {
-    if (event.rfind(family.prefix, 0) == 0) return family;
-  }
-  throw std::invalid_argument("no family for " + event);
-}
-
-// "MetadataObserver_getMaxMetadataSize" is run by triggerGetMaxMetadataSize.
-std::string triggerMethodOf(const std::string& event) {
-  std::string callback = event.substr(event.find('_') + 1);
-  callback[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(callback[0])));
-  return "trigger" + callback;
-}
+const std::vector<std::string_view> kPrefixes = {
+    "MediaPlayerSourceObserver_", "MediaPlayerCustomDataProvider_",  "MediaRecorderObserver_",
+    "MetadataObserver_",          "MusicContentCenterEventHandler_", "DirectCdnStreamingEventHandler_"};
 
 json repeated(const json& element, int count) { return json(std::vector<json>(count, element)); }
 
@@ -187,24 +119,9 @@ std::vector<ForwardedRow> forwardedRows() {
   };
 }
 
-struct Forwarded {
-  std::string event;
-  std::string arguments;
-};
+std::vector<std::string> rowEvents() { return kest::test::eventsOf(forwardedRows()); }
 
-// Collects what the stand-in's forwarders emit while the fixture lives.
-class PlayerEventsTest : public ::testing::Test {
- protected:
-  void SetUp() override { TevraWrapperSetEventSink(&PlayerEventsTest::collect, &forwarded); }
-  void TearDown() override { TevraWrapperSetEventSink(nullptr, nullptr); }
-
-  static void collect(void* user, const char* event, const char* arguments) {
-    static_cast<std::vector<Forwarded>*>(user)->push_back({event, arguments});
-  }
-
-  std::vector<Forwarded> forwarded;
-  kest::test::LogCapture logs;
-};
+using PlayerEventsTest = kest::test::ForwardedEventsTest;
 
 TEST_F(PlayerEventsTest, EveryEventForwardsItsFakeArguments) {
   for (const ForwardedRow& row : forwardedRows()) {
@@ -212,61 +129,30 @@ TEST_F(PlayerEventsTest, EveryEventForwardsItsFakeArguments) {
     json otherValues = row.arguments;
     for (auto& item : otherValues.items()) item.value() = "other";
     for (const std::string& data : {std::string("{}"), std::string("[1, 2]"), otherValues.dump()}) {
-      forwarded.clear();
-      EXPECT_EQ(familyOf(row.event).fire(row.event, data), kTriggerDelivered) << row.event << " " << data;
-      ASSERT_EQ(forwarded.size(), 1U) << row.event << " " << data;
-      EXPECT_EQ(forwarded[0].event, row.event);
-      EXPECT_EQ(json::parse(forwarded[0].arguments), row.arguments)
-          << row.event << "\n got:      " << forwarded[0].arguments
-          << "\n expected: " << row.arguments.dump();
+      expectForwards(row.event, data, row.event, row.arguments);
     }
   }
   EXPECT_TRUE(logs.records().empty());
 }
 
 TEST_F(PlayerEventsTest, TheRowsCoverEveryFamilyTableExactly) {
-  std::set<std::string> rows;
-  for (const ForwardedRow& row : forwardedRows()) EXPECT_TRUE(rows.insert(row.event).second) << row.event;
-  std::set<std::string> tables;
-  for (const Family& family : kFamilies) {
-    for (const std::string& event : family.events()) {
-      EXPECT_EQ(event.rfind(family.prefix, 0), 0U) << event;
-      tables.insert(event);
-    }
-  }
-  EXPECT_EQ(rows, tables);
-  EXPECT_EQ(tables.size(), 25U);
+  expectTablesHoldExactly(kPrefixes, rowEvents());
+  EXPECT_EQ(rowEvents().size(), kEventCount);
 }
 
 TEST_F(PlayerEventsTest, MalformedJsonFailsAtTheEventsOwnTriggerMethod) {
-  for (const ForwardedRow& row : forwardedRows()) {
-    const Family& family = familyOf(row.event);
-    for (const std::string data : {"", "{", "{} {}", "[1, 2,]"}) {
-      kest::test::LogCapture capture;
-      forwarded.clear();
-      EXPECT_EQ(family.fire(row.event, data), kTriggerFailed) << row.event << " " << data;
-      EXPECT_TRUE(forwarded.empty()) << row.event << ": no callback on malformed JSON";
-      const auto records = capture.records();
-      ASSERT_EQ(records.size(), 1U) << row.event;
-      EXPECT_EQ(records[0].level, spdlog::level::err);
-      EXPECT_THAT(records[0].text, ::testing::StartsWith("exception: [json.exception.parse_error"));
-      EXPECT_EQ(records[0].file, family.source);
-      EXPECT_EQ(records[0].function,
-                "tevra::rtc::" + std::string(family.className) + "::" + triggerMethodOf(row.event));
-    }
-  }
+  expectMalformedJsonFails(rowEvents(), {"", "{", "{} {}", "[1, 2,]"});
 }
 
 TEST_F(PlayerEventsTest, NamesWithTheFamilyPrefixButNotInTheTableAreNotHandled) {
-  for (const Family& family : kFamilies) {
-    const std::string prefix(family.prefix);
-    // The table is consulted before the JSON text, so malformed JSON changes nothing here.
+  std::vector<std::string> events;
+  for (const std::string_view family : kPrefixes) {
+    const std::string prefix(family);
     for (const std::string& event : {prefix, prefix + "onUnknown", prefix + "OnCompleted", prefix + "x"}) {
-      EXPECT_EQ(family.fire(event, "{}"), kTriggerNotHandled) << event;
-      EXPECT_EQ(family.fire(event, "{"), kTriggerNotHandled) << event;
+      events.push_back(event);
     }
   }
-  EXPECT_TRUE(forwarded.empty());
+  expectNotHandled(events);
   EXPECT_TRUE(logs.records().empty());
 }
 
