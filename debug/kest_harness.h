@@ -1,0 +1,118 @@
+/* KestDebugger's harness library, libKestHarness.so: the six exports of kest_debugger.h with the same
+ * behaviour, plus what a test harness needs around them: a journal of every call and trigger, mocks that
+ * end, one-shot mocks, a fake engine reset between tests, the event list, and the library's log records
+ * routed where the harness wants them. C only, for C, C++ and FFI callers.
+ *
+ * A harness loads either libKestDebugger.so or libKestHarness.so, never both: each holds its own
+ * process-wide fake engine, mock table and (here) journal.
+ *
+ * Conventions, as for the six: integer codes (0 or a count for success, negative for failure), no
+ * exception ever crosses this boundary, and text outputs are snprintf-style: a function taking
+ * (out, capacity) writes at most `capacity` bytes, NUL included, and returns the length of the whole text
+ * without its NUL, so that a return value >= capacity means the text was cut (a null `out` with capacity 0
+ * asks for the length; a negative capacity, or a null `out` with a positive one, answers -2 and writes
+ * nothing). Ownership in one word per pointer, as in kest_debugger.h: "borrowed" is the caller's for the
+ * duration of the call and is not kept. */
+#ifndef KEST_HARNESS_H_
+#define KEST_HARNESS_H_
+
+#include "kest_debugger.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Answer to a bad argument (a negative capacity or limit, an unknown log level). */
+#define KEST_BAD_ARGUMENT (-2)
+
+/* ---- The call journal ----
+ * Every CallApi through a debug engine and every call of either trigger export appends one entry, oldest
+ * first. Entry fields, as KestJournalJson writes them:
+ *   "seq"         a number never reused in the process, not even after a clear
+ *   "kind"        "call" or "trigger"
+ *   "engine"      for a call, and a trigger through a debug engine: the debug engine's id (1, 2, ... in
+ *                 creation order; 0 for null); for TriggerEventWithFakeRtcEngine: absent
+ *   "fakeEngine"  for TriggerEventWithFakeRtcEngine only: the fake engine's id (1, 2, ... in the order
+ *                 CreateFakeRtcEngine made them; 0 for null or an engine it did not make)
+ *   "name", "data" the texts as given, copied (null stays null; bytes that are not UTF-8 come out as U+FFFD)
+ *   "code"        what the caller got back
+ * and for a call only:
+ *   "realCode"    what the binding layer's CallApi answered
+ *   "mock"        "none", "result", "code", "resultOnce" or "codeOnce": the mock that applied
+ *   "bufferCount" the record's buffer count
+ * The journal never reads the result buffer. */
+
+/* The journal as {"dropped":N,"entries":[...]}, snprintf-style (see above). "dropped" counts entries lost
+ * to the limit since the last clear. */
+KEST_API int32_t KestJournalJson(char* out, int32_t capacity);
+
+/* Entries held now. */
+KEST_API int32_t KestJournalSize(void);
+
+/* Drops every entry and zeroes the dropped count; sequence numbers go on. */
+KEST_API void KestJournalClear(void);
+
+/* Keeps at most `entries` entries (10000 until set), dropping the oldest first, at once when the journal
+ * holds more; 0 stops recording. 0, or -2 for a negative limit (nothing changes). */
+KEST_API int32_t KestJournalSetLimit(int32_t entries);
+
+/* ---- Mocks that end, and one-shot mocks ----
+ * Standing mocks are recorded with MockApiResult and MockApiReturnCode (kest_debugger.h). */
+
+/* Removes every mock: standing and queued one-shot mocks of every API. */
+KEST_API void KestClearMocks(void);
+
+/* Removes the standing mock and the queued one-shot mocks of API `name` (borrowed). Null is ignored. */
+KEST_API void KestClearMock(const char* name);
+
+/* Queue one-shot mocks for API `name`, first in first out. Each later call of `name` whose real code is not
+ * negative takes the head of the queue and applies it in place of the standing mock; once the queue is
+ * empty the standing mock, if any, applies again. A result mock copies `length` bytes as MockApiResult
+ * does (unbounded: the caller's buffer must hold them). `name` and `bytes` are borrowed (copied); a null
+ * name is ignored; null bytes or a negative length queue an empty result. */
+KEST_API void KestMockApiResultOnce(const char* name, const void* bytes, int32_t length);
+KEST_API void KestMockApiReturnCodeOnce(const char* name, int32_t code);
+
+/* One-shot mocks still queued for API `name` (borrowed), or for every API when `name` is null. */
+KEST_API int32_t KestPendingOnceMocks(const char* name);
+
+/* ---- A clean engine ---- */
+
+/* Clears every registration the process-wide fake engine and its sub-objects hold (event handlers,
+ * observers, providers, sinks, on every media player too), so that every trigger through a debug engine
+ * answers -7 until the binding layer registers again. Frees nothing and keeps the objects themselves
+ * (players and their ids, the media engine, the recorder, the content center, the device managers): the
+ * binding layer may still hold them. */
+KEST_API void KestResetFakeEngine(void);
+
+/* What a harness calls after each test: clears the journal, removes every mock, resets the fake engine. */
+KEST_API void KestReset(void);
+
+/* ---- The event list ---- */
+
+/* Every family in the order the dispatcher tests the prefixes, each with its event names sorted:
+ * {"families":[{"prefix":"RtcEngineEventHandler_","events":["RtcEngineEventHandler_eventHandlerType",...]},...]}
+ * snprintf-style (see above). */
+KEST_API int32_t KestListEventsJson(char* out, int32_t capacity);
+
+/* ---- Log records ----
+ * Until one of these is called, the library logs exactly as libKestDebugger.so does: to spdlog's default
+ * logger, untouched. Levels are spdlog's: 0 trace, 1 debug, 2 info, 3 warning, 4 error, 5 critical, 6 off. */
+
+/* Records below `level` are dropped. 0, or -2 for a level outside 0..6 (nothing changes). */
+KEST_API int32_t KestSetLogLevel(int32_t level);
+
+/* Receives each record: its level, its message, and the file, line and qualified function of the code that
+ * wrote it. Every text is borrowed for the duration of the call. Called on the thread that logs. */
+typedef void (*KestLogCallback)(void* user, int32_t level, const char* message, const char* file, int32_t line,
+                                const char* function);
+
+/* Routes every record to `callback` with `user` (borrowed, passed back untouched) instead of standard
+ * output; a null callback restores standard output. */
+KEST_API void KestSetLogCallback(KestLogCallback callback, void* user);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* KEST_HARNESS_H_ */
