@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -23,14 +22,10 @@ class IProbeObserver {
 class TriggerIProbeObserverEvent {
  public:
   explicit TriggerIProbeObserverEvent(IProbeObserver* observer)
-      : observer(observer), table(std::make_unique<TriggerTable>(3)) {
-    table->add("ProbeObserver_onPing", bindTrigger<&TriggerIProbeObserverEvent::triggerOnPing>(this));
-    table->add("ProbeObserver_onNested", bindTrigger<&TriggerIProbeObserverEvent::triggerOnNested>(this));
-    table->add("ProbeObserver_noCallable", TriggerTable::Entry{});
-  }
+      : observer(observer), table(&sharedTriggerTable<&TriggerIProbeObserverEvent::addEvents>(3)) {}
 
   int32_t Call(const char* event, const char* data, uint64_t length, std::string& result) {
-    return callTrigger(*table, KEST_LOG_SITE(), event, data, length, result);
+    return callTrigger(*table, this, KEST_LOG_SITE(), event, data, length, result);
   }
 
   int32_t triggerOnPing(const char* data, uint64_t length, std::string&) {
@@ -41,7 +36,14 @@ class TriggerIProbeObserverEvent {
   }
 
   IProbeObserver* observer;
-  std::unique_ptr<TriggerTable> table;
+  const TriggerTable* table;
+
+ private:
+  static void addEvents(TriggerTable& events) {
+    events.add("ProbeObserver_onPing", bindTrigger<&TriggerIProbeObserverEvent::triggerOnPing>());
+    events.add("ProbeObserver_onNested", bindTrigger<&TriggerIProbeObserverEvent::triggerOnNested>());
+    events.add("ProbeObserver_noCallable", nullptr);
+  }
 };
 
 namespace {
@@ -121,7 +123,7 @@ TEST_F(TriggerFrameworkTest, CallbackExceptionMessageIsLoggedAsAnArgumentNotAFor
 TEST_F(TriggerFrameworkTest, NonStandardExceptionsPassThrough) {
   EXPECT_CALL(observer, onPing(_, _)).WillOnce(Invoke([](int32_t, const char*) -> bool { throw 42; }));
   EXPECT_THROW(fire("ProbeObserver_onPing", "{}"), int);
-  // The table's lock was released on the way out: the next call goes through.
+  // Nothing was left held on the way out: the next call goes through.
   EXPECT_CALL(observer, onPing(_, _)).WillOnce(Return(true));
   EXPECT_EQ(fire("ProbeObserver_onPing", "{}"), kTriggerDelivered);
 }
@@ -142,7 +144,7 @@ TEST_F(TriggerFrameworkTest, EntryWithoutCallableGivesErrorCodeRecordAtCall) {
   EXPECT_EQ(records[0].text, "error code: -1");
   EXPECT_EQ(records[0].file, kThisFile);
   EXPECT_EQ(records[0].function, "tevra::rtc::TriggerIProbeObserverEvent::Call");
-  // The lock was released on that path too.
+  // Nor on that path.
   EXPECT_CALL(observer, onPing(_, _)).WillOnce(Return(true));
   EXPECT_EQ(fire("ProbeObserver_onPing", "{}"), kTriggerDelivered);
 }
@@ -158,19 +160,22 @@ TEST_F(TriggerFrameworkTest, CallbackMayFireAnotherTriggerWithoutDeadlock) {
   EXPECT_EQ(fire("ProbeObserver_onNested", "{}"), kTriggerDelivered);
 }
 
+// Entries that count their runs in the object they are run on, each in its own way.
+int32_t countOnce(void* counter, const char*, uint64_t, std::string&) {
+  return ++*static_cast<int*>(counter);
+}
+int32_t countHundred(void* counter, const char*, uint64_t, std::string&) {
+  return *static_cast<int*>(counter) += 100;
+}
+
 TEST(TriggerTableTest, KeepsTheFirstEntryForAName) {
-  int firstRuns = 0;
-  int secondRuns = 0;
+  int runs = 0;
   TriggerTable table(2);
-  const auto count = [](void* counter, const char*, uint64_t, std::string&) -> int32_t {
-    return ++*static_cast<int*>(counter);
-  };
-  table.add("Family_onEvent", {&firstRuns, count});
-  table.add("Family_onEvent", {&secondRuns, count});
+  table.add("Family_onEvent", &countOnce);
+  table.add("Family_onEvent", &countHundred);
   std::string result;
-  EXPECT_EQ(table.run("Family_onEvent", "{}", 2, result), 1);
-  EXPECT_EQ(firstRuns, 1);
-  EXPECT_EQ(secondRuns, 0);
+  EXPECT_EQ(table.run("Family_onEvent", &runs, "{}", 2, result), 1);
+  EXPECT_EQ(runs, 1);
   EXPECT_EQ(table.size(), 1U);
   EXPECT_THAT(table.events(), ::testing::ElementsAre("Family_onEvent"));
 }
@@ -178,12 +183,10 @@ TEST(TriggerTableTest, KeepsTheFirstEntryForAName) {
 TEST(TriggerTableTest, KeysAreComparedExactlyByteForByte) {
   int runs = 0;
   TriggerTable table(1);
-  table.add("Family_onEvent", {&runs, [](void* counter, const char*, uint64_t, std::string&) -> int32_t {
-                                 return ++*static_cast<int*>(counter);
-                               }});
+  table.add("Family_onEvent", &countOnce);
   std::string result;
   for (const char* other : {"Family_onevent", "Family_onEvent ", " Family_onEvent", "Family_onEven"}) {
-    EXPECT_EQ(table.run(other, "{}", 2, result), kTriggerNotHandled) << other;
+    EXPECT_EQ(table.run(other, &runs, "{}", 2, result), kTriggerNotHandled) << other;
   }
   EXPECT_EQ(runs, 0);
 }

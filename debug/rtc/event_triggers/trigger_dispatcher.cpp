@@ -46,8 +46,7 @@ int32_t deliver(Observer* observer, const TriggerCall& call) {
 
 template <class Trigger>
 std::vector<std::string_view> tableEvents() {
-  Trigger trigger(nullptr);  // only its table is read; no event runs
-  return trigger.table->events();
+  return Trigger::sharedTable().events();
 }
 
 // Where each family's observer is registered.
@@ -135,9 +134,32 @@ constexpr Route kRoutes[] = {
         "FaceInfoObserver_"),
 };
 
-const Route* findRoute(std::string_view event) {
+// The first eight letters of a name as one word. Most prefixes differ within them, so comparing words rules
+// out nearly every family that is not the event's before any full comparison.
+constexpr std::size_t kHeadLength = sizeof(uint64_t);
+
+uint64_t headOf(const char* name) {
+  uint64_t head = 0;
+  std::memcpy(&head, name, kHeadLength);
+  return head;
+}
+
+constexpr bool everyPrefixHoldsAHead() {
   for (const Route& candidate : kRoutes) {
-    if (event.substr(0, candidate.prefix.size()) == candidate.prefix) return &candidate;
+    if (candidate.prefix.size() < kHeadLength) return false;
+  }
+  return true;
+}
+static_assert(everyPrefixHoldsAHead(), "a name shorter than the head must match no prefix");
+
+const Route* findRoute(std::string_view event) {
+  if (event.size() < kHeadLength) return nullptr;
+  const uint64_t head = headOf(event.data());
+  for (const Route& candidate : kRoutes) {
+    if (head == headOf(candidate.prefix.data()) &&
+        event.substr(0, candidate.prefix.size()) == candidate.prefix) {
+      return &candidate;
+    }
   }
   return nullptr;
 }

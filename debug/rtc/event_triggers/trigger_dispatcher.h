@@ -19,10 +19,11 @@ int32_t dispatchTriggerEvent(FakeIRtcEngine* engine, const ApiCallParams* params
 
 struct TriggerFamilyEvents {
   std::string_view prefix;
-  std::vector<std::string_view> events;  // as the family's table holds them, in no particular order
+  std::vector<std::string_view> events;  // sorted
 };
 
-// Every family in the order its prefix is tested, with the event names its trigger table holds.
+// Every family in the order its prefix is tested, with the event names its shared trigger table holds.
+// Writes no log record.
 std::vector<TriggerFamilyEvents> listTriggerFamilies();
 
 }  // namespace tevra::rtc

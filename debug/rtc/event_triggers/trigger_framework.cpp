@@ -3,52 +3,95 @@
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
 
 namespace tevra::rtc {
 namespace {
 
-// Bytes per entry of a node-based hash map of string_view to Entry, with room to spare, so that building a
-// whole family's table takes one allocation from upstream.
-constexpr std::size_t kArenaBytesPerEntry = 80;
+constexpr uint32_t kEmptySlot = 0;
+// Slots per entry, at least: keeps probe runs short.
+constexpr std::size_t kSlotsPerEntry = 2;
+
+std::atomic<std::size_t> gBuiltTables{0};
+
+// spdlog creates its registry on first use, inside its own library, where ThreadSanitizer cannot see the
+// guard that orders the creation before other threads' use of it. Creating it while this library loads,
+// before any caller's thread can fire a trigger, keeps records written by concurrent first triggers clean.
+[[maybe_unused]] const bool gLoggerReady = (spdlog::default_logger_raw(), true);
+
+std::size_t powerOfTwoAtLeast(std::size_t count) {
+  std::size_t power = 1;
+  while (power < count) power *= 2;
+  return power;
+}
 
 }  // namespace
 
-TriggerTable::TriggerTable(std::size_t expectedEntries)
-    : arena_(expectedEntries * kArenaBytesPerEntry + 256), entries_(&arena_) {
+TriggerTable::TriggerTable(std::size_t expectedEntries) {
   entries_.reserve(expectedEntries);
+  resizeSlots(expectedEntries);
 }
 
-void TriggerTable::add(std::string_view event, Entry entry) {
-  std::lock_guard<std::mutex> guard(lock_);
-  entries_.try_emplace(event, entry);
+TriggerTable::TriggerTable(std::size_t expectedEntries, AddEvents addEvents) : TriggerTable(expectedEntries) {
+  addEvents(*this);
+  gBuiltTables.fetch_add(1, std::memory_order_relaxed);
 }
 
-int32_t TriggerTable::run(std::string_view event, const char* data, uint64_t length, std::string& result) {
-  std::lock_guard<std::mutex> guard(lock_);
-  const auto found = entries_.find(event);
-  if (found == entries_.end()) return kTriggerNotHandled;
-  if (found->second.thunk == nullptr) throw std::bad_function_call();
-  return found->second.thunk(found->second.object, data, length, result);
+std::size_t TriggerTable::slotOf(std::string_view event, std::size_t hash) const {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const uint32_t index = slots_[slot];
+    if (index == kEmptySlot) return slot;
+    const Entry& entry = entries_[index - 1];
+    if (entry.hash == hash && entry.event == event) return slot;
+  }
 }
 
-std::size_t TriggerTable::size() const {
-  std::lock_guard<std::mutex> guard(lock_);
-  return entries_.size();
+void TriggerTable::resizeSlots(std::size_t entryCapacity) {
+  slots_.assign(powerOfTwoAtLeast(std::max<std::size_t>(entryCapacity, 1) * kSlotsPerEntry), kEmptySlot);
+  for (std::size_t index = 0; index < entries_.size(); ++index) {
+    slots_[slotOf(entries_[index].event, entries_[index].hash)] = static_cast<uint32_t>(index + 1);
+  }
+}
+
+void TriggerTable::add(std::string_view event, Thunk thunk) {
+  const std::size_t hash = std::hash<std::string_view>{}(event);
+  if (slots_[slotOf(event, hash)] != kEmptySlot) return;
+  if ((entries_.size() + 1) * kSlotsPerEntry > slots_.size()) {
+    entries_.push_back({event, thunk, hash});
+    resizeSlots(entries_.size());
+    return;
+  }
+  entries_.push_back({event, thunk, hash});
+  slots_[slotOf(event, hash)] = static_cast<uint32_t>(entries_.size());
+}
+
+int32_t TriggerTable::run(std::string_view event, void* trigger, const char* data, uint64_t length,
+                          std::string& result) const {
+  const std::size_t hash = std::hash<std::string_view>{}(event);
+  const uint32_t index = slots_[slotOf(event, hash)];
+  if (index == kEmptySlot) return kTriggerNotHandled;
+  const Thunk thunk = entries_[index - 1].thunk;
+  if (thunk == nullptr) throw std::bad_function_call();
+  return thunk(trigger, data, length, result);
 }
 
 std::vector<std::string_view> TriggerTable::events() const {
-  std::lock_guard<std::mutex> guard(lock_);
   std::vector<std::string_view> names;
   names.reserve(entries_.size());
-  for (const auto& entry : entries_) names.push_back(entry.first);
+  for (const Entry& entry : entries_) names.push_back(entry.event);
+  std::sort(names.begin(), names.end());
   return names;
 }
 
-int32_t callTrigger(TriggerTable& table, const spdlog::source_loc& site, const char* event, const char* data,
-                    uint64_t length, std::string& result) {
+std::size_t builtTriggerTables() { return gBuiltTables.load(std::memory_order_relaxed); }
+
+int32_t callTrigger(const TriggerTable& table, void* trigger, const spdlog::source_loc& site,
+                    const char* event, const char* data, uint64_t length, std::string& result) {
   try {
-    return table.run(event, data, length, result);
+    return table.run(event, trigger, data, length, result);
   } catch (const std::exception&) {
     spdlog::default_logger_raw()->log(site, spdlog::level::err, "error code: {}", kTriggerNotHandled);
     return kTriggerNotHandled;
@@ -57,7 +100,8 @@ int32_t callTrigger(TriggerTable& table, const spdlog::source_loc& site, const c
 
 void parseStrictJson(const char* data, uint64_t length) {
   const std::string text(data == nullptr ? "" : data, data == nullptr ? 0 : length);
-  const auto value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/false);
+  const auto value =
+      nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/false);
   static_cast<void>(value);
 }
 
@@ -66,7 +110,8 @@ void logException(const spdlog::source_loc& site, const std::exception& error) {
 }
 
 void logObserverAddress(const spdlog::source_loc& site, const void* observer) {
-  spdlog::default_logger_raw()->log(site, spdlog::level::info, "TriggerIRtcEngineEventHandlerExEvent observer {}",
+  spdlog::default_logger_raw()->log(site, spdlog::level::info,
+                                    "TriggerIRtcEngineEventHandlerExEvent observer {}",
                                     static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(observer)));
 }
 

@@ -6,11 +6,8 @@
 
 #include <cstdint>
 #include <exception>
-#include <memory_resource>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -24,48 +21,81 @@ inline constexpr int32_t kTriggerFailed = -2;          // malformed JSON, or the
 inline constexpr int32_t kTriggerNoObserver = -7;      // nothing registered for the family
 inline constexpr int32_t kTriggerUnknownEvent = -10086;  // no known prefix
 
-// One family's events: event name to the trigger method bound to its trigger object. Every insertion and
-// every lookup-and-run holds the table's lock. Names are not copied: they must outlive the table (the
-// families register string literals).
+// One family's events: event name to the trigger method that runs it on a trigger object handed in at run
+// time. A family builds its table once, through sharedTriggerTable, and only reads it after, so lookups need
+// no lock and trigger objects of one family, on any thread and nested in each other's callbacks, share it.
+// Names are not copied: they must outlive the table (the families register string literals).
 class TriggerTable {
  public:
-  using Thunk = int32_t (*)(void* object, const char* data, uint64_t length, std::string& result);
-  struct Entry {
-    void* object = nullptr;
-    Thunk thunk = nullptr;
-  };
+  using Thunk = int32_t (*)(void* trigger, const char* data, uint64_t length, std::string& result);
+  using AddEvents = void (*)(TriggerTable& table);
 
   explicit TriggerTable(std::size_t expectedEntries);
+  // Holds what `addEvents` adds; counted by builtTriggerTables().
+  TriggerTable(std::size_t expectedEntries, AddEvents addEvents);
   TriggerTable(const TriggerTable&) = delete;
   TriggerTable& operator=(const TriggerTable&) = delete;
 
-  // Keeps the first entry registered under a name; a later one is dropped.
-  void add(std::string_view event, Entry entry);
-  // kTriggerNotHandled when the name is absent; otherwise the entry's own code. The lock is held while the
-  // entry runs. Throws std::bad_function_call for an entry that holds no callable.
-  int32_t run(std::string_view event, const char* data, uint64_t length, std::string& result);
+  // Keeps the first entry registered under a name; a later one is dropped. A null thunk is kept as an
+  // entry that holds no callable.
+  void add(std::string_view event, Thunk thunk);
+  // kTriggerNotHandled when the name is absent; otherwise the code of the entry run on `trigger`. Throws
+  // std::bad_function_call for an entry that holds no callable.
+  int32_t run(std::string_view event, void* trigger, const char* data, uint64_t length,
+              std::string& result) const;
 
-  std::size_t size() const;
-  std::vector<std::string_view> events() const;
+  std::size_t size() const { return entries_.size(); }
+  std::vector<std::string_view> events() const;  // sorted
 
  private:
-  std::pmr::monotonic_buffer_resource arena_;
-  std::pmr::unordered_map<std::string_view, Entry> entries_;
-  mutable std::mutex lock_;
+  struct Entry {
+    std::string_view event;
+    Thunk thunk;
+    std::size_t hash;
+  };
+
+  // The slot of `event`: the one naming its entry, or the empty one where it would go.
+  std::size_t slotOf(std::string_view event, std::size_t hash) const;
+  void resizeSlots(std::size_t entryCapacity);
+
+  // Open addressing over a power-of-two number of slots, each empty or one past an index into entries_:
+  // a lookup is one hash, a mask and, nearly always, one comparison.
+  std::vector<Entry> entries_;
+  std::vector<uint32_t> slots_;
 };
 
-// The table entry for `Method` of `object`, without allocating.
-template <auto Method, class Trigger>
-TriggerTable::Entry bindTrigger(Trigger* object) {
-  return {object, [](void* self, const char* data, uint64_t length, std::string& result) -> int32_t {
-            return (static_cast<Trigger*>(self)->*Method)(data, length, result);
-          }};
+// How many tables were built through an AddEvents function in this process: with every family's table
+// built once, it stops growing once each family has been used.
+std::size_t builtTriggerTables();
+
+// The one table of the family whose events `AddEvents` adds, built on first use by whichever thread gets
+// there first (the others wait for it) and never changed after.
+template <TriggerTable::AddEvents AddEvents>
+const TriggerTable& sharedTriggerTable(std::size_t expectedEntries) {
+  static const TriggerTable table(expectedEntries, AddEvents);
+  return table;
 }
 
-// The body of every trigger object's Call: the table's code, or kTriggerNotHandled with one
-// "error code: {}" record at `site` when looking up or running fails with a standard exception.
-int32_t callTrigger(TriggerTable& table, const spdlog::source_loc& site, const char* event, const char* data,
-                    uint64_t length, std::string& result);
+template <class Method>
+struct TriggerMethod;
+template <class Trigger>
+struct TriggerMethod<int32_t (Trigger::*)(const char*, uint64_t, std::string&)> {
+  using Object = Trigger;
+};
+
+// The table entry that runs `Method` on the trigger object a call hands in.
+template <auto Method>
+constexpr TriggerTable::Thunk bindTrigger() {
+  return [](void* trigger, const char* data, uint64_t length, std::string& result) -> int32_t {
+    using Trigger = typename TriggerMethod<decltype(Method)>::Object;
+    return (static_cast<Trigger*>(trigger)->*Method)(data, length, result);
+  };
+}
+
+// The body of every trigger object's Call: the code of the event run on `trigger`, or kTriggerNotHandled
+// with one "error code: {}" record at `site` when looking up or running fails with a standard exception.
+int32_t callTrigger(const TriggerTable& table, void* trigger, const spdlog::source_loc& site,
+                    const char* event, const char* data, uint64_t length, std::string& result);
 
 // Throws when the `length` bytes at `data` are not exactly one well-formed JSON value (surrounding white
 // space allowed, comments not). Nothing is read from the value.

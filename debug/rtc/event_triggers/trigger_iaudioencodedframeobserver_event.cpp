@@ -14,19 +14,25 @@ using FakeEncodedInfo = Fake<AudioEncodedFrameInfo>;
 
 TriggerIAudioEncodedFrameObserverEvent::TriggerIAudioEncodedFrameObserverEvent(
     media::IAudioEncodedFrameObserver* observer)
-    : observer(observer), table(std::make_unique<TriggerTable>(kEventCount)) {
+    : observer(observer), table(&sharedTable()) {}
+
+const TriggerTable& TriggerIAudioEncodedFrameObserverEvent::sharedTable() {
+  return sharedTriggerTable<&TriggerIAudioEncodedFrameObserverEvent::addEvents>(kEventCount);
+}
+
+void TriggerIAudioEncodedFrameObserverEvent::addEvents(TriggerTable& events) {
   using Self = TriggerIAudioEncodedFrameObserverEvent;
-  table->add("AudioEncodedFrameObserver_onRecordAudioEncodedFrame",
-             bindTrigger<&Self::triggerOnRecordAudioEncodedFrame>(this));
-  table->add("AudioEncodedFrameObserver_onPlaybackAudioEncodedFrame",
-             bindTrigger<&Self::triggerOnPlaybackAudioEncodedFrame>(this));
-  table->add("AudioEncodedFrameObserver_onMixedAudioEncodedFrame",
-             bindTrigger<&Self::triggerOnMixedAudioEncodedFrame>(this));
+  events.add("AudioEncodedFrameObserver_onRecordAudioEncodedFrame",
+             bindTrigger<&Self::triggerOnRecordAudioEncodedFrame>());
+  events.add("AudioEncodedFrameObserver_onPlaybackAudioEncodedFrame",
+             bindTrigger<&Self::triggerOnPlaybackAudioEncodedFrame>());
+  events.add("AudioEncodedFrameObserver_onMixedAudioEncodedFrame",
+             bindTrigger<&Self::triggerOnMixedAudioEncodedFrame>());
 }
 
 int32_t TriggerIAudioEncodedFrameObserverEvent::Call(const char* event, const char* data, uint64_t length,
                                                      std::string& result) {
-  return callTrigger(*table, KEST_LOG_SITE(), event, data, length, result);
+  return callTrigger(*table, this, KEST_LOG_SITE(), event, data, length, result);
 }
 
 int32_t TriggerIAudioEncodedFrameObserverEvent::triggerOnRecordAudioEncodedFrame(const char* data,

@@ -13,36 +13,36 @@ using FakeAudioFrame = Fake<media::AudioFrame>;
 }  // namespace
 
 TriggerIAudioFrameObserverEvent::TriggerIAudioFrameObserverEvent(media::IAudioFrameObserver* observer)
-    : observer(observer), table(std::make_unique<TriggerTable>(kEventCount)) {
-  buildTable();
+    : observer(observer), table(&sharedTable()) {}
+
+const TriggerTable& TriggerIAudioFrameObserverEvent::sharedTable() {
+  return sharedTriggerTable<&TriggerIAudioFrameObserverEvent::addEvents>(kEventCount);
 }
 
-void TriggerIAudioFrameObserverEvent::buildTable() {
+void TriggerIAudioFrameObserverEvent::addEvents(TriggerTable& events) {
   using Self = TriggerIAudioFrameObserverEvent;
-  table->add("AudioFrameObserver_onRecordAudioFrame", bindTrigger<&Self::triggerOnRecordAudioFrame>(this));
-  table->add("AudioFrameObserver_onPlaybackAudioFrame",
-             bindTrigger<&Self::triggerOnPlaybackAudioFrame>(this));
-  table->add("AudioFrameObserver_onMixedAudioFrame", bindTrigger<&Self::triggerOnMixedAudioFrame>(this));
-  table->add("AudioFrameObserver_onEarMonitoringAudioFrame",
-             bindTrigger<&Self::triggerOnEarMonitoringAudioFrame>(this));
-  table->add("AudioFrameObserver_onPlaybackAudioFrameBeforeMixing",
-             bindTrigger<&Self::triggerOnPlaybackAudioFrameBeforeMixing>(this));
-  table->add("AudioFrameObserver_getObservedAudioFramePosition",
-             bindTrigger<&Self::triggerGetObservedAudioFramePosition>(this));
-  table->add("AudioFrameObserver_getPlaybackAudioParams",
-             bindTrigger<&Self::triggerGetPlaybackAudioParams>(this));
-  table->add("AudioFrameObserver_getRecordAudioParams",
-             bindTrigger<&Self::triggerGetRecordAudioParams>(this));
-  table->add("AudioFrameObserver_getMixedAudioParams", bindTrigger<&Self::triggerGetMixedAudioParams>(this));
-  table->add("AudioFrameObserver_getEarMonitoringAudioParams",
-             bindTrigger<&Self::triggerGetEarMonitoringAudioParams>(this));
-  table->add("AudioFrameObserver_onPlaybackAudioFrameBeforeMixing2",
-             bindTrigger<&Self::triggerOnPlaybackAudioFrameBeforeMixing2>(this));
+  events.add("AudioFrameObserver_onRecordAudioFrame", bindTrigger<&Self::triggerOnRecordAudioFrame>());
+  events.add("AudioFrameObserver_onPlaybackAudioFrame", bindTrigger<&Self::triggerOnPlaybackAudioFrame>());
+  events.add("AudioFrameObserver_onMixedAudioFrame", bindTrigger<&Self::triggerOnMixedAudioFrame>());
+  events.add("AudioFrameObserver_onEarMonitoringAudioFrame",
+             bindTrigger<&Self::triggerOnEarMonitoringAudioFrame>());
+  events.add("AudioFrameObserver_onPlaybackAudioFrameBeforeMixing",
+             bindTrigger<&Self::triggerOnPlaybackAudioFrameBeforeMixing>());
+  events.add("AudioFrameObserver_getObservedAudioFramePosition",
+             bindTrigger<&Self::triggerGetObservedAudioFramePosition>());
+  events.add("AudioFrameObserver_getPlaybackAudioParams",
+             bindTrigger<&Self::triggerGetPlaybackAudioParams>());
+  events.add("AudioFrameObserver_getRecordAudioParams", bindTrigger<&Self::triggerGetRecordAudioParams>());
+  events.add("AudioFrameObserver_getMixedAudioParams", bindTrigger<&Self::triggerGetMixedAudioParams>());
+  events.add("AudioFrameObserver_getEarMonitoringAudioParams",
+             bindTrigger<&Self::triggerGetEarMonitoringAudioParams>());
+  events.add("AudioFrameObserver_onPlaybackAudioFrameBeforeMixing2",
+             bindTrigger<&Self::triggerOnPlaybackAudioFrameBeforeMixing2>());
 }
 
 int32_t TriggerIAudioFrameObserverEvent::Call(const char* event, const char* data, uint64_t length,
                                               std::string& result) {
-  return callTrigger(*table, KEST_LOG_SITE(), event, data, length, result);
+  return callTrigger(*table, this, KEST_LOG_SITE(), event, data, length, result);
 }
 
 int32_t TriggerIAudioFrameObserverEvent::triggerOnRecordAudioFrame(const char* data, uint64_t length,

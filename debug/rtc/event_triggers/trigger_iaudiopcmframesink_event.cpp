@@ -10,13 +10,20 @@ constexpr std::size_t kEventCount = 1;
 }  // namespace
 
 TriggerIAudioPcmFrameSinkEvent::TriggerIAudioPcmFrameSinkEvent(media::IAudioPcmFrameSink* observer)
-    : observer(observer), table(std::make_unique<TriggerTable>(kEventCount)) {
-  table->add("AudioPcmFrameSink_onFrame", bindTrigger<&TriggerIAudioPcmFrameSinkEvent::triggerOnFrame>(this));
+    : observer(observer), table(&sharedTable()) {}
+
+const TriggerTable& TriggerIAudioPcmFrameSinkEvent::sharedTable() {
+  return sharedTriggerTable<&TriggerIAudioPcmFrameSinkEvent::addEvents>(kEventCount);
+}
+
+void TriggerIAudioPcmFrameSinkEvent::addEvents(TriggerTable& events) {
+  using Self = TriggerIAudioPcmFrameSinkEvent;
+  events.add("AudioPcmFrameSink_onFrame", bindTrigger<&Self::triggerOnFrame>());
 }
 
 int32_t TriggerIAudioPcmFrameSinkEvent::Call(const char* event, const char* data, uint64_t length,
                                              std::string& result) {
-  return callTrigger(*table, KEST_LOG_SITE(), event, data, length, result);
+  return callTrigger(*table, this, KEST_LOG_SITE(), event, data, length, result);
 }
 
 int32_t TriggerIAudioPcmFrameSinkEvent::triggerOnFrame(const char* data, uint64_t length, std::string&) {

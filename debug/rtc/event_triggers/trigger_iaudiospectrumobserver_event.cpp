@@ -11,17 +11,22 @@ constexpr std::size_t kEventCount = 2;
 
 TriggerIAudioSpectrumObserverEvent::TriggerIAudioSpectrumObserverEvent(
     media::IAudioSpectrumObserver* observer)
-    : observer(observer), table(std::make_unique<TriggerTable>(kEventCount)) {
+    : observer(observer), table(&sharedTable()) {}
+
+const TriggerTable& TriggerIAudioSpectrumObserverEvent::sharedTable() {
+  return sharedTriggerTable<&TriggerIAudioSpectrumObserverEvent::addEvents>(kEventCount);
+}
+
+void TriggerIAudioSpectrumObserverEvent::addEvents(TriggerTable& events) {
   using Self = TriggerIAudioSpectrumObserverEvent;
-  table->add("AudioSpectrumObserver_onLocalAudioSpectrum",
-             bindTrigger<&Self::triggerOnLocalAudioSpectrum>(this));
-  table->add("AudioSpectrumObserver_onRemoteAudioSpectrum",
-             bindTrigger<&Self::triggerOnRemoteAudioSpectrum>(this));
+  events.add("AudioSpectrumObserver_onLocalAudioSpectrum", bindTrigger<&Self::triggerOnLocalAudioSpectrum>());
+  events.add("AudioSpectrumObserver_onRemoteAudioSpectrum",
+             bindTrigger<&Self::triggerOnRemoteAudioSpectrum>());
 }
 
 int32_t TriggerIAudioSpectrumObserverEvent::Call(const char* event, const char* data, uint64_t length,
                                                  std::string& result) {
-  return callTrigger(*table, KEST_LOG_SITE(), event, data, length, result);
+  return callTrigger(*table, this, KEST_LOG_SITE(), event, data, length, result);
 }
 
 int32_t TriggerIAudioSpectrumObserverEvent::triggerOnLocalAudioSpectrum(const char* data, uint64_t length,

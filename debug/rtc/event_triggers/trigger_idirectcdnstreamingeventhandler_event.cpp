@@ -14,17 +14,23 @@ constexpr int32_t kStreamingErrorNone = 0;
 
 TriggerIDirectCdnStreamingEventHandlerEvent::TriggerIDirectCdnStreamingEventHandlerEvent(
     IDirectCdnStreamingEventHandler* observer)
-    : observer(observer), table(std::make_unique<TriggerTable>(kEventCount)) {
+    : observer(observer), table(&sharedTable()) {}
+
+const TriggerTable& TriggerIDirectCdnStreamingEventHandlerEvent::sharedTable() {
+  return sharedTriggerTable<&TriggerIDirectCdnStreamingEventHandlerEvent::addEvents>(kEventCount);
+}
+
+void TriggerIDirectCdnStreamingEventHandlerEvent::addEvents(TriggerTable& events) {
   using Self = TriggerIDirectCdnStreamingEventHandlerEvent;
-  table->add("DirectCdnStreamingEventHandler_onDirectCdnStreamingStateChanged",
-             bindTrigger<&Self::triggerOnDirectCdnStreamingStateChanged>(this));
-  table->add("DirectCdnStreamingEventHandler_onDirectCdnStreamingStats",
-             bindTrigger<&Self::triggerOnDirectCdnStreamingStats>(this));
+  events.add("DirectCdnStreamingEventHandler_onDirectCdnStreamingStateChanged",
+             bindTrigger<&Self::triggerOnDirectCdnStreamingStateChanged>());
+  events.add("DirectCdnStreamingEventHandler_onDirectCdnStreamingStats",
+             bindTrigger<&Self::triggerOnDirectCdnStreamingStats>());
 }
 
 int32_t TriggerIDirectCdnStreamingEventHandlerEvent::Call(const char* event, const char* data,
                                                           uint64_t length, std::string& result) {
-  return callTrigger(*table, KEST_LOG_SITE(), event, data, length, result);
+  return callTrigger(*table, this, KEST_LOG_SITE(), event, data, length, result);
 }
 
 int32_t TriggerIDirectCdnStreamingEventHandlerEvent::triggerOnDirectCdnStreamingStateChanged(const char* data,

@@ -10,14 +10,20 @@ constexpr std::size_t kEventCount = 1;
 }  // namespace
 
 TriggerIFaceInfoObserverEvent::TriggerIFaceInfoObserverEvent(media::IFaceInfoObserver* observer)
-    : observer(observer), table(std::make_unique<TriggerTable>(kEventCount)) {
-  table->add("FaceInfoObserver_onFaceInfo",
-             bindTrigger<&TriggerIFaceInfoObserverEvent::triggerOnFaceInfo>(this));
+    : observer(observer), table(&sharedTable()) {}
+
+const TriggerTable& TriggerIFaceInfoObserverEvent::sharedTable() {
+  return sharedTriggerTable<&TriggerIFaceInfoObserverEvent::addEvents>(kEventCount);
+}
+
+void TriggerIFaceInfoObserverEvent::addEvents(TriggerTable& events) {
+  using Self = TriggerIFaceInfoObserverEvent;
+  events.add("FaceInfoObserver_onFaceInfo", bindTrigger<&Self::triggerOnFaceInfo>());
 }
 
 int32_t TriggerIFaceInfoObserverEvent::Call(const char* event, const char* data, uint64_t length,
                                             std::string& result) {
-  return callTrigger(*table, KEST_LOG_SITE(), event, data, length, result);
+  return callTrigger(*table, this, KEST_LOG_SITE(), event, data, length, result);
 }
 
 int32_t TriggerIFaceInfoObserverEvent::triggerOnFaceInfo(const char* data, uint64_t length, std::string&) {

@@ -12,15 +12,21 @@ constexpr std::size_t kEventCount = 2;
 
 TriggerIMediaPlayerCustomDataProviderEvent::TriggerIMediaPlayerCustomDataProviderEvent(
     IMediaPlayerCustomDataProvider* observer)
-    : observer(observer), table(std::make_unique<TriggerTable>(kEventCount)) {
+    : observer(observer), table(&sharedTable()) {}
+
+const TriggerTable& TriggerIMediaPlayerCustomDataProviderEvent::sharedTable() {
+  return sharedTriggerTable<&TriggerIMediaPlayerCustomDataProviderEvent::addEvents>(kEventCount);
+}
+
+void TriggerIMediaPlayerCustomDataProviderEvent::addEvents(TriggerTable& events) {
   using Self = TriggerIMediaPlayerCustomDataProviderEvent;
-  table->add("MediaPlayerCustomDataProvider_onReadData", bindTrigger<&Self::triggerOnReadData>(this));
-  table->add("MediaPlayerCustomDataProvider_onSeek", bindTrigger<&Self::triggerOnSeek>(this));
+  events.add("MediaPlayerCustomDataProvider_onReadData", bindTrigger<&Self::triggerOnReadData>());
+  events.add("MediaPlayerCustomDataProvider_onSeek", bindTrigger<&Self::triggerOnSeek>());
 }
 
 int32_t TriggerIMediaPlayerCustomDataProviderEvent::Call(const char* event, const char* data, uint64_t length,
                                                          std::string& result) {
-  return callTrigger(*table, KEST_LOG_SITE(), event, data, length, result);
+  return callTrigger(*table, this, KEST_LOG_SITE(), event, data, length, result);
 }
 
 int32_t TriggerIMediaPlayerCustomDataProviderEvent::triggerOnReadData(const char* data, uint64_t length,

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "debug/rtc/event_triggers/trigger_framework.h"
@@ -20,7 +19,13 @@ class TriggerIMediaPlayerCustomDataProviderEvent {
   int32_t triggerOnSeek(const char* data, uint64_t length, std::string& result);
 
   IMediaPlayerCustomDataProvider* observer;  // not owned
-  std::unique_ptr<TriggerTable> table;
+  const TriggerTable* table;                 // the family's, shared by all its trigger objects
+
+  // Built on first use, once per process.
+  static const TriggerTable& sharedTable();
+
+ private:
+  static void addEvents(TriggerTable& events);
 };
 
 }  // namespace tevra::rtc

@@ -16,35 +16,36 @@ constexpr int32_t kPreloadEventBegin = 0;
 
 TriggerIMediaPlayerSourceObserverEvent::TriggerIMediaPlayerSourceObserverEvent(
     IMediaPlayerSourceObserver* observer)
-    : observer(observer), table(std::make_unique<TriggerTable>(kEventCount)) {
-  buildTable();
+    : observer(observer), table(&sharedTable()) {}
+
+const TriggerTable& TriggerIMediaPlayerSourceObserverEvent::sharedTable() {
+  return sharedTriggerTable<&TriggerIMediaPlayerSourceObserverEvent::addEvents>(kEventCount);
 }
 
-void TriggerIMediaPlayerSourceObserverEvent::buildTable() {
+void TriggerIMediaPlayerSourceObserverEvent::addEvents(TriggerTable& events) {
   using Self = TriggerIMediaPlayerSourceObserverEvent;
-  table->add("MediaPlayerSourceObserver_onPlayerSourceStateChanged",
-             bindTrigger<&Self::triggerOnPlayerSourceStateChanged>(this));
-  table->add("MediaPlayerSourceObserver_onPositionChanged",
-             bindTrigger<&Self::triggerOnPositionChanged>(this));
-  table->add("MediaPlayerSourceObserver_onPlayerEvent", bindTrigger<&Self::triggerOnPlayerEvent>(this));
-  table->add("MediaPlayerSourceObserver_onMetaData", bindTrigger<&Self::triggerOnMetaData>(this));
-  table->add("MediaPlayerSourceObserver_onPlayBufferUpdated",
-             bindTrigger<&Self::triggerOnPlayBufferUpdated>(this));
-  table->add("MediaPlayerSourceObserver_onPreloadEvent", bindTrigger<&Self::triggerOnPreloadEvent>(this));
-  table->add("MediaPlayerSourceObserver_onCompleted", bindTrigger<&Self::triggerOnCompleted>(this));
-  table->add("MediaPlayerSourceObserver_onTevraCDNTokenWillExpire",
-             bindTrigger<&Self::triggerOnTevraCDNTokenWillExpire>(this));
-  table->add("MediaPlayerSourceObserver_onPlayerSrcInfoChanged",
-             bindTrigger<&Self::triggerOnPlayerSrcInfoChanged>(this));
-  table->add("MediaPlayerSourceObserver_onPlayerInfoUpdated",
-             bindTrigger<&Self::triggerOnPlayerInfoUpdated>(this));
-  table->add("MediaPlayerSourceObserver_onAudioVolumeIndication",
-             bindTrigger<&Self::triggerOnAudioVolumeIndication>(this));
+  events.add("MediaPlayerSourceObserver_onPlayerSourceStateChanged",
+             bindTrigger<&Self::triggerOnPlayerSourceStateChanged>());
+  events.add("MediaPlayerSourceObserver_onPositionChanged", bindTrigger<&Self::triggerOnPositionChanged>());
+  events.add("MediaPlayerSourceObserver_onPlayerEvent", bindTrigger<&Self::triggerOnPlayerEvent>());
+  events.add("MediaPlayerSourceObserver_onMetaData", bindTrigger<&Self::triggerOnMetaData>());
+  events.add("MediaPlayerSourceObserver_onPlayBufferUpdated",
+             bindTrigger<&Self::triggerOnPlayBufferUpdated>());
+  events.add("MediaPlayerSourceObserver_onPreloadEvent", bindTrigger<&Self::triggerOnPreloadEvent>());
+  events.add("MediaPlayerSourceObserver_onCompleted", bindTrigger<&Self::triggerOnCompleted>());
+  events.add("MediaPlayerSourceObserver_onTevraCDNTokenWillExpire",
+             bindTrigger<&Self::triggerOnTevraCDNTokenWillExpire>());
+  events.add("MediaPlayerSourceObserver_onPlayerSrcInfoChanged",
+             bindTrigger<&Self::triggerOnPlayerSrcInfoChanged>());
+  events.add("MediaPlayerSourceObserver_onPlayerInfoUpdated",
+             bindTrigger<&Self::triggerOnPlayerInfoUpdated>());
+  events.add("MediaPlayerSourceObserver_onAudioVolumeIndication",
+             bindTrigger<&Self::triggerOnAudioVolumeIndication>());
 }
 
 int32_t TriggerIMediaPlayerSourceObserverEvent::Call(const char* event, const char* data, uint64_t length,
                                                      std::string& result) {
-  return callTrigger(*table, KEST_LOG_SITE(), event, data, length, result);
+  return callTrigger(*table, this, KEST_LOG_SITE(), event, data, length, result);
 }
 
 int32_t TriggerIMediaPlayerSourceObserverEvent::triggerOnPlayerSourceStateChanged(const char* data,

@@ -11,14 +11,20 @@ constexpr std::size_t kEventCount = 1;
 
 TriggerIMediaPlayerVideoFrameObserverEvent::TriggerIMediaPlayerVideoFrameObserverEvent(
     media::IMediaPlayerVideoFrameObserver* observer)
-    : observer(observer), table(std::make_unique<TriggerTable>(kEventCount)) {
-  table->add("MediaPlayerVideoFrameObserver_onFrame",
-             bindTrigger<&TriggerIMediaPlayerVideoFrameObserverEvent::triggerOnFrame>(this));
+    : observer(observer), table(&sharedTable()) {}
+
+const TriggerTable& TriggerIMediaPlayerVideoFrameObserverEvent::sharedTable() {
+  return sharedTriggerTable<&TriggerIMediaPlayerVideoFrameObserverEvent::addEvents>(kEventCount);
+}
+
+void TriggerIMediaPlayerVideoFrameObserverEvent::addEvents(TriggerTable& events) {
+  using Self = TriggerIMediaPlayerVideoFrameObserverEvent;
+  events.add("MediaPlayerVideoFrameObserver_onFrame", bindTrigger<&Self::triggerOnFrame>());
 }
 
 int32_t TriggerIMediaPlayerVideoFrameObserverEvent::Call(const char* event, const char* data, uint64_t length,
                                                          std::string& result) {
-  return callTrigger(*table, KEST_LOG_SITE(), event, data, length, result);
+  return callTrigger(*table, this, KEST_LOG_SITE(), event, data, length, result);
 }
 
 int32_t TriggerIMediaPlayerVideoFrameObserverEvent::triggerOnFrame(const char* data, uint64_t length,

@@ -12,17 +12,23 @@ constexpr int32_t kRecorderErrorNone = 0;
 }  // namespace
 
 TriggerIMediaRecorderObserverEvent::TriggerIMediaRecorderObserverEvent(IMediaRecorderObserver* observer)
-    : observer(observer), table(std::make_unique<TriggerTable>(kEventCount)) {
+    : observer(observer), table(&sharedTable()) {}
+
+const TriggerTable& TriggerIMediaRecorderObserverEvent::sharedTable() {
+  return sharedTriggerTable<&TriggerIMediaRecorderObserverEvent::addEvents>(kEventCount);
+}
+
+void TriggerIMediaRecorderObserverEvent::addEvents(TriggerTable& events) {
   using Self = TriggerIMediaRecorderObserverEvent;
-  table->add("MediaRecorderObserver_onRecorderStateChanged",
-             bindTrigger<&Self::triggerOnRecorderStateChanged>(this));
-  table->add("MediaRecorderObserver_onRecorderInfoUpdated",
-             bindTrigger<&Self::triggerOnRecorderInfoUpdated>(this));
+  events.add("MediaRecorderObserver_onRecorderStateChanged",
+             bindTrigger<&Self::triggerOnRecorderStateChanged>());
+  events.add("MediaRecorderObserver_onRecorderInfoUpdated",
+             bindTrigger<&Self::triggerOnRecorderInfoUpdated>());
 }
 
 int32_t TriggerIMediaRecorderObserverEvent::Call(const char* event, const char* data, uint64_t length,
                                                  std::string& result) {
-  return callTrigger(*table, KEST_LOG_SITE(), event, data, length, result);
+  return callTrigger(*table, this, KEST_LOG_SITE(), event, data, length, result);
 }
 
 int32_t TriggerIMediaRecorderObserverEvent::triggerOnRecorderStateChanged(const char* data, uint64_t length,

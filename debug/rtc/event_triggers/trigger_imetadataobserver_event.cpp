@@ -11,17 +11,22 @@ constexpr int32_t kVideoSourcePrimaryCamera = 0;
 }  // namespace
 
 TriggerIMetadataObserverEvent::TriggerIMetadataObserverEvent(IMetadataObserver* observer)
-    : observer(observer), table(std::make_unique<TriggerTable>(kEventCount)) {
+    : observer(observer), table(&sharedTable()) {}
+
+const TriggerTable& TriggerIMetadataObserverEvent::sharedTable() {
+  return sharedTriggerTable<&TriggerIMetadataObserverEvent::addEvents>(kEventCount);
+}
+
+void TriggerIMetadataObserverEvent::addEvents(TriggerTable& events) {
   using Self = TriggerIMetadataObserverEvent;
-  table->add("MetadataObserver_getMaxMetadataSize", bindTrigger<&Self::triggerGetMaxMetadataSize>(this));
-  table->add("MetadataObserver_onReadyToSendMetadata",
-             bindTrigger<&Self::triggerOnReadyToSendMetadata>(this));
-  table->add("MetadataObserver_onMetadataReceived", bindTrigger<&Self::triggerOnMetadataReceived>(this));
+  events.add("MetadataObserver_getMaxMetadataSize", bindTrigger<&Self::triggerGetMaxMetadataSize>());
+  events.add("MetadataObserver_onReadyToSendMetadata", bindTrigger<&Self::triggerOnReadyToSendMetadata>());
+  events.add("MetadataObserver_onMetadataReceived", bindTrigger<&Self::triggerOnMetadataReceived>());
 }
 
 int32_t TriggerIMetadataObserverEvent::Call(const char* event, const char* data, uint64_t length,
                                             std::string& result) {
-  return callTrigger(*table, KEST_LOG_SITE(), event, data, length, result);
+  return callTrigger(*table, this, KEST_LOG_SITE(), event, data, length, result);
 }
 
 // The observer's answers to the queries are not the trigger's result.

@@ -16,26 +16,27 @@ constexpr int32_t kPreloadStatus = 0;
 
 TriggerIMusicContentCenterEventHandlerEvent::TriggerIMusicContentCenterEventHandlerEvent(
     IMusicContentCenterEventHandler* observer)
-    : observer(observer), table(std::make_unique<TriggerTable>(kEventCount)) {
-  buildTable();
+    : observer(observer), table(&sharedTable()) {}
+
+const TriggerTable& TriggerIMusicContentCenterEventHandlerEvent::sharedTable() {
+  return sharedTriggerTable<&TriggerIMusicContentCenterEventHandlerEvent::addEvents>(kEventCount);
 }
 
-void TriggerIMusicContentCenterEventHandlerEvent::buildTable() {
+void TriggerIMusicContentCenterEventHandlerEvent::addEvents(TriggerTable& events) {
   using Self = TriggerIMusicContentCenterEventHandlerEvent;
-  table->add("MusicContentCenterEventHandler_onMusicChartsResult",
-             bindTrigger<&Self::triggerOnMusicChartsResult>(this));
-  table->add("MusicContentCenterEventHandler_onMusicCollectionResult",
-             bindTrigger<&Self::triggerOnMusicCollectionResult>(this));
-  table->add("MusicContentCenterEventHandler_onLyricResult", bindTrigger<&Self::triggerOnLyricResult>(this));
-  table->add("MusicContentCenterEventHandler_onSongSimpleInfoResult",
-             bindTrigger<&Self::triggerOnSongSimpleInfoResult>(this));
-  table->add("MusicContentCenterEventHandler_onPreLoadEvent",
-             bindTrigger<&Self::triggerOnPreLoadEvent>(this));
+  events.add("MusicContentCenterEventHandler_onMusicChartsResult",
+             bindTrigger<&Self::triggerOnMusicChartsResult>());
+  events.add("MusicContentCenterEventHandler_onMusicCollectionResult",
+             bindTrigger<&Self::triggerOnMusicCollectionResult>());
+  events.add("MusicContentCenterEventHandler_onLyricResult", bindTrigger<&Self::triggerOnLyricResult>());
+  events.add("MusicContentCenterEventHandler_onSongSimpleInfoResult",
+             bindTrigger<&Self::triggerOnSongSimpleInfoResult>());
+  events.add("MusicContentCenterEventHandler_onPreLoadEvent", bindTrigger<&Self::triggerOnPreLoadEvent>());
 }
 
 int32_t TriggerIMusicContentCenterEventHandlerEvent::Call(const char* event, const char* data,
                                                           uint64_t length, std::string& result) {
-  return callTrigger(*table, KEST_LOG_SITE(), event, data, length, result);
+  return callTrigger(*table, this, KEST_LOG_SITE(), event, data, length, result);
 }
 
 int32_t TriggerIMusicContentCenterEventHandlerEvent::triggerOnMusicChartsResult(const char* data,

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "debug/rtc/event_triggers/trigger_framework.h"
@@ -23,10 +22,13 @@ class TriggerIMusicContentCenterEventHandlerEvent {
   int32_t triggerOnPreLoadEvent(const char* data, uint64_t length, std::string& result);
 
   IMusicContentCenterEventHandler* observer;  // not owned
-  std::unique_ptr<TriggerTable> table;
+  const TriggerTable* table;                  // the family's, shared by all its trigger objects
+
+  // Built on first use, once per process.
+  static const TriggerTable& sharedTable();
 
  private:
-  void buildTable();
+  static void addEvents(TriggerTable& events);
 };
 
 }  // namespace tevra::rtc

@@ -30,173 +30,166 @@ constexpr uint64_t kFakeSentTimestamp = kFakeSmallValue;
 }  // namespace
 
 TriggerIRtcEngineEventHandlerEvent::TriggerIRtcEngineEventHandlerEvent(IRtcEngineEventHandler* observer)
-    : observer(observer) {
-  buildTable();
+    : observer(observer), table(&sharedTable()) {}
+
+const TriggerTable& TriggerIRtcEngineEventHandlerEvent::sharedTable() {
+  return sharedTriggerTable<&TriggerIRtcEngineEventHandlerEvent::addEvents>(kEventCount);
 }
 
-void TriggerIRtcEngineEventHandlerEvent::buildTable() {
+void TriggerIRtcEngineEventHandlerEvent::addEvents(TriggerTable& events) {
   using Self = TriggerIRtcEngineEventHandlerEvent;
-  table = std::make_unique<TriggerTable>(kEventCount);
-  table->add("RtcEngineEventHandler_eventHandlerType", bindTrigger<&Self::triggerEventHandlerType>(this));
-  table->add("RtcEngineEventHandler_onJoinChannelSuccess",
-             bindTrigger<&Self::triggerOnJoinChannelSuccess>(this));
-  table->add("RtcEngineEventHandler_onRejoinChannelSuccess",
-             bindTrigger<&Self::triggerOnRejoinChannelSuccess>(this));
-  table->add("RtcEngineEventHandler_onProxyConnected", bindTrigger<&Self::triggerOnProxyConnected>(this));
-  table->add("RtcEngineEventHandler_onError", bindTrigger<&Self::triggerOnError>(this));
-  table->add("RtcEngineEventHandler_onAudioQuality", bindTrigger<&Self::triggerOnAudioQuality>(this));
-  table->add("RtcEngineEventHandler_onLastmileProbeResult",
-             bindTrigger<&Self::triggerOnLastmileProbeResult>(this));
-  table->add("RtcEngineEventHandler_onAudioVolumeIndication",
-             bindTrigger<&Self::triggerOnAudioVolumeIndication>(this));
-  table->add("RtcEngineEventHandler_onLeaveChannel", bindTrigger<&Self::triggerOnLeaveChannel>(this));
-  table->add("RtcEngineEventHandler_onRtcStats", bindTrigger<&Self::triggerOnRtcStats>(this));
-  table->add("RtcEngineEventHandler_onAudioDeviceStateChanged",
-             bindTrigger<&Self::triggerOnAudioDeviceStateChanged>(this));
-  table->add("RtcEngineEventHandler_onAudioMixingPositionChanged",
-             bindTrigger<&Self::triggerOnAudioMixingPositionChanged>(this));
-  table->add("RtcEngineEventHandler_onAudioMixingFinished",
-             bindTrigger<&Self::triggerOnAudioMixingFinished>(this));
-  table->add("RtcEngineEventHandler_onAudioEffectFinished",
-             bindTrigger<&Self::triggerOnAudioEffectFinished>(this));
-  table->add("RtcEngineEventHandler_onVideoDeviceStateChanged",
-             bindTrigger<&Self::triggerOnVideoDeviceStateChanged>(this));
-  table->add("RtcEngineEventHandler_onNetworkQuality", bindTrigger<&Self::triggerOnNetworkQuality>(this));
-  table->add("RtcEngineEventHandler_onIntraRequestReceived",
-             bindTrigger<&Self::triggerOnIntraRequestReceived>(this));
-  table->add("RtcEngineEventHandler_onUplinkNetworkInfoUpdated",
-             bindTrigger<&Self::triggerOnUplinkNetworkInfoUpdated>(this));
-  table->add("RtcEngineEventHandler_onDownlinkNetworkInfoUpdated",
-             bindTrigger<&Self::triggerOnDownlinkNetworkInfoUpdated>(this));
-  table->add("RtcEngineEventHandler_onLastmileQuality", bindTrigger<&Self::triggerOnLastmileQuality>(this));
-  table->add("RtcEngineEventHandler_onFirstLocalVideoFrame",
-             bindTrigger<&Self::triggerOnFirstLocalVideoFrame>(this));
-  table->add("RtcEngineEventHandler_onFirstLocalVideoFramePublished",
-             bindTrigger<&Self::triggerOnFirstLocalVideoFramePublished>(this));
-  table->add("RtcEngineEventHandler_onFirstRemoteVideoDecoded",
-             bindTrigger<&Self::triggerOnFirstRemoteVideoDecoded>(this));
-  table->add("RtcEngineEventHandler_onVideoSizeChanged", bindTrigger<&Self::triggerOnVideoSizeChanged>(this));
-  table->add("RtcEngineEventHandler_onLocalVideoStateChanged",
-             bindTrigger<&Self::triggerOnLocalVideoStateChanged>(this));
-  table->add("RtcEngineEventHandler_onRemoteVideoStateChanged",
-             bindTrigger<&Self::triggerOnRemoteVideoStateChanged>(this));
-  table->add("RtcEngineEventHandler_onFirstRemoteVideoFrame",
-             bindTrigger<&Self::triggerOnFirstRemoteVideoFrame>(this));
-  table->add("RtcEngineEventHandler_onUserJoined", bindTrigger<&Self::triggerOnUserJoined>(this));
-  table->add("RtcEngineEventHandler_onUserOffline", bindTrigger<&Self::triggerOnUserOffline>(this));
-  table->add("RtcEngineEventHandler_onUserMuteAudio", bindTrigger<&Self::triggerOnUserMuteAudio>(this));
-  table->add("RtcEngineEventHandler_onUserMuteVideo", bindTrigger<&Self::triggerOnUserMuteVideo>(this));
-  table->add("RtcEngineEventHandler_onUserEnableVideo", bindTrigger<&Self::triggerOnUserEnableVideo>(this));
-  table->add("RtcEngineEventHandler_onUserStateChanged", bindTrigger<&Self::triggerOnUserStateChanged>(this));
-  table->add("RtcEngineEventHandler_onUserEnableLocalVideo",
-             bindTrigger<&Self::triggerOnUserEnableLocalVideo>(this));
-  table->add("RtcEngineEventHandler_onLocalAudioStats", bindTrigger<&Self::triggerOnLocalAudioStats>(this));
-  table->add("RtcEngineEventHandler_onRemoteAudioStats", bindTrigger<&Self::triggerOnRemoteAudioStats>(this));
-  table->add("RtcEngineEventHandler_onLocalVideoStats", bindTrigger<&Self::triggerOnLocalVideoStats>(this));
-  table->add("RtcEngineEventHandler_onRemoteVideoStats", bindTrigger<&Self::triggerOnRemoteVideoStats>(this));
-  table->add("RtcEngineEventHandler_onCameraReady", bindTrigger<&Self::triggerOnCameraReady>(this));
-  table->add("RtcEngineEventHandler_onCameraFocusAreaChanged",
-             bindTrigger<&Self::triggerOnCameraFocusAreaChanged>(this));
-  table->add("RtcEngineEventHandler_onCameraExposureAreaChanged",
-             bindTrigger<&Self::triggerOnCameraExposureAreaChanged>(this));
-  table->add("RtcEngineEventHandler_onFacePositionChanged",
-             bindTrigger<&Self::triggerOnFacePositionChanged>(this));
-  table->add("RtcEngineEventHandler_onVideoStopped", bindTrigger<&Self::triggerOnVideoStopped>(this));
-  table->add("RtcEngineEventHandler_onAudioMixingStateChanged",
-             bindTrigger<&Self::triggerOnAudioMixingStateChanged>(this));
-  table->add("RtcEngineEventHandler_onRhythmPlayerStateChanged",
-             bindTrigger<&Self::triggerOnRhythmPlayerStateChanged>(this));
-  table->add("RtcEngineEventHandler_onConnectionLost", bindTrigger<&Self::triggerOnConnectionLost>(this));
-  table->add("RtcEngineEventHandler_onConnectionInterrupted",
-             bindTrigger<&Self::triggerOnConnectionInterrupted>(this));
-  table->add("RtcEngineEventHandler_onConnectionBanned", bindTrigger<&Self::triggerOnConnectionBanned>(this));
-  table->add("RtcEngineEventHandler_onStreamMessage", bindTrigger<&Self::triggerOnStreamMessage>(this));
-  table->add("RtcEngineEventHandler_onStreamMessageError",
-             bindTrigger<&Self::triggerOnStreamMessageError>(this));
-  table->add("RtcEngineEventHandler_onRequestToken", bindTrigger<&Self::triggerOnRequestToken>(this));
-  table->add("RtcEngineEventHandler_onTokenPrivilegeWillExpire",
-             bindTrigger<&Self::triggerOnTokenPrivilegeWillExpire>(this));
-  table->add("RtcEngineEventHandler_onLicenseValidationFailure",
-             bindTrigger<&Self::triggerOnLicenseValidationFailure>(this));
-  table->add("RtcEngineEventHandler_onFirstLocalAudioFramePublished",
-             bindTrigger<&Self::triggerOnFirstLocalAudioFramePublished>(this));
-  table->add("RtcEngineEventHandler_onFirstRemoteAudioFrame",
-             bindTrigger<&Self::triggerOnFirstRemoteAudioFrame>(this));
-  table->add("RtcEngineEventHandler_onFirstRemoteAudioDecoded",
-             bindTrigger<&Self::triggerOnFirstRemoteAudioDecoded>(this));
-  table->add("RtcEngineEventHandler_onLocalAudioStateChanged",
-             bindTrigger<&Self::triggerOnLocalAudioStateChanged>(this));
-  table->add("RtcEngineEventHandler_onRemoteAudioStateChanged",
-             bindTrigger<&Self::triggerOnRemoteAudioStateChanged>(this));
-  table->add("RtcEngineEventHandler_onActiveSpeaker", bindTrigger<&Self::triggerOnActiveSpeaker>(this));
-  table->add("RtcEngineEventHandler_onContentInspectResult",
-             bindTrigger<&Self::triggerOnContentInspectResult>(this));
-  table->add("RtcEngineEventHandler_onSnapshotTaken", bindTrigger<&Self::triggerOnSnapshotTaken>(this));
-  table->add("RtcEngineEventHandler_onClientRoleChanged",
-             bindTrigger<&Self::triggerOnClientRoleChanged>(this));
-  table->add("RtcEngineEventHandler_onClientRoleChangeFailed",
-             bindTrigger<&Self::triggerOnClientRoleChangeFailed>(this));
-  table->add("RtcEngineEventHandler_onAudioDeviceVolumeChanged",
-             bindTrigger<&Self::triggerOnAudioDeviceVolumeChanged>(this));
-  table->add("RtcEngineEventHandler_onRtmpStreamingStateChanged",
-             bindTrigger<&Self::triggerOnRtmpStreamingStateChanged>(this));
-  table->add("RtcEngineEventHandler_onRtmpStreamingEvent",
-             bindTrigger<&Self::triggerOnRtmpStreamingEvent>(this));
-  table->add("RtcEngineEventHandler_onTranscodingUpdated",
-             bindTrigger<&Self::triggerOnTranscodingUpdated>(this));
-  table->add("RtcEngineEventHandler_onAudioRoutingChanged",
-             bindTrigger<&Self::triggerOnAudioRoutingChanged>(this));
-  table->add("RtcEngineEventHandler_onAudioRoutingChanged2",
-             bindTrigger<&Self::triggerOnAudioRoutingChanged2>(this));
-  table->add("RtcEngineEventHandler_onChannelMediaRelayStateChanged",
-             bindTrigger<&Self::triggerOnChannelMediaRelayStateChanged>(this));
-  table->add("RtcEngineEventHandler_onChannelMediaRelayEvent",
-             bindTrigger<&Self::triggerOnChannelMediaRelayEvent>(this));
-  table->add("RtcEngineEventHandler_onLocalPublishFallbackToAudioOnly",
-             bindTrigger<&Self::triggerOnLocalPublishFallbackToAudioOnly>(this));
-  table->add("RtcEngineEventHandler_onRemoteSubscribeFallbackToAudioOnly",
-             bindTrigger<&Self::triggerOnRemoteSubscribeFallbackToAudioOnly>(this));
-  table->add("RtcEngineEventHandler_onRemoteAudioTransportStats",
-             bindTrigger<&Self::triggerOnRemoteAudioTransportStats>(this));
-  table->add("RtcEngineEventHandler_onRemoteVideoTransportStats",
-             bindTrigger<&Self::triggerOnRemoteVideoTransportStats>(this));
-  table->add("RtcEngineEventHandler_onConnectionStateChanged",
-             bindTrigger<&Self::triggerOnConnectionStateChanged>(this));
-  table->add("RtcEngineEventHandler_onWlAccMessage", bindTrigger<&Self::triggerOnWlAccMessage>(this));
-  table->add("RtcEngineEventHandler_onWlAccStats", bindTrigger<&Self::triggerOnWlAccStats>(this));
-  table->add("RtcEngineEventHandler_onNetworkTypeChanged",
-             bindTrigger<&Self::triggerOnNetworkTypeChanged>(this));
-  table->add("RtcEngineEventHandler_onEncryptionError", bindTrigger<&Self::triggerOnEncryptionError>(this));
-  table->add("RtcEngineEventHandler_onPermissionError", bindTrigger<&Self::triggerOnPermissionError>(this));
-  table->add("RtcEngineEventHandler_onPermissionGranted",
-             bindTrigger<&Self::triggerOnPermissionGranted>(this));
-  table->add("RtcEngineEventHandler_onLocalUserRegistered",
-             bindTrigger<&Self::triggerOnLocalUserRegistered>(this));
-  table->add("RtcEngineEventHandler_onUserInfoUpdated", bindTrigger<&Self::triggerOnUserInfoUpdated>(this));
-  table->add("RtcEngineEventHandler_onUploadLogResult", bindTrigger<&Self::triggerOnUploadLogResult>(this));
-  table->add("RtcEngineEventHandler_onAudioSubscribeStateChanged",
-             bindTrigger<&Self::triggerOnAudioSubscribeStateChanged>(this));
-  table->add("RtcEngineEventHandler_onVideoSubscribeStateChanged",
-             bindTrigger<&Self::triggerOnVideoSubscribeStateChanged>(this));
-  table->add("RtcEngineEventHandler_onAudioPublishStateChanged",
-             bindTrigger<&Self::triggerOnAudioPublishStateChanged>(this));
-  table->add("RtcEngineEventHandler_onVideoPublishStateChanged",
-             bindTrigger<&Self::triggerOnVideoPublishStateChanged>(this));
-  table->add("RtcEngineEventHandler_onExtensionEvent", bindTrigger<&Self::triggerOnExtensionEvent>(this));
-  table->add("RtcEngineEventHandler_onExtensionStarted", bindTrigger<&Self::triggerOnExtensionStarted>(this));
-  table->add("RtcEngineEventHandler_onExtensionStopped", bindTrigger<&Self::triggerOnExtensionStopped>(this));
-  table->add("RtcEngineEventHandler_onExtensionError", bindTrigger<&Self::triggerOnExtensionError>(this));
-  table->add("RtcEngineEventHandler_onUserAccountUpdated",
-             bindTrigger<&Self::triggerOnUserAccountUpdated>(this));
-  table->add("RtcEngineEventHandler_onLocalVideoTranscoderError",
-             bindTrigger<&Self::triggerOnLocalVideoTranscoderError>(this));
-  table->add("RtcEngineEventHandler_onVideoRenderingTracingResult",
-             bindTrigger<&Self::triggerOnVideoRenderingTracingResult>(this));
+  events.add("RtcEngineEventHandler_eventHandlerType", bindTrigger<&Self::triggerEventHandlerType>());
+  events.add("RtcEngineEventHandler_onJoinChannelSuccess", bindTrigger<&Self::triggerOnJoinChannelSuccess>());
+  events.add("RtcEngineEventHandler_onRejoinChannelSuccess",
+             bindTrigger<&Self::triggerOnRejoinChannelSuccess>());
+  events.add("RtcEngineEventHandler_onProxyConnected", bindTrigger<&Self::triggerOnProxyConnected>());
+  events.add("RtcEngineEventHandler_onError", bindTrigger<&Self::triggerOnError>());
+  events.add("RtcEngineEventHandler_onAudioQuality", bindTrigger<&Self::triggerOnAudioQuality>());
+  events.add("RtcEngineEventHandler_onLastmileProbeResult",
+             bindTrigger<&Self::triggerOnLastmileProbeResult>());
+  events.add("RtcEngineEventHandler_onAudioVolumeIndication",
+             bindTrigger<&Self::triggerOnAudioVolumeIndication>());
+  events.add("RtcEngineEventHandler_onLeaveChannel", bindTrigger<&Self::triggerOnLeaveChannel>());
+  events.add("RtcEngineEventHandler_onRtcStats", bindTrigger<&Self::triggerOnRtcStats>());
+  events.add("RtcEngineEventHandler_onAudioDeviceStateChanged",
+             bindTrigger<&Self::triggerOnAudioDeviceStateChanged>());
+  events.add("RtcEngineEventHandler_onAudioMixingPositionChanged",
+             bindTrigger<&Self::triggerOnAudioMixingPositionChanged>());
+  events.add("RtcEngineEventHandler_onAudioMixingFinished",
+             bindTrigger<&Self::triggerOnAudioMixingFinished>());
+  events.add("RtcEngineEventHandler_onAudioEffectFinished",
+             bindTrigger<&Self::triggerOnAudioEffectFinished>());
+  events.add("RtcEngineEventHandler_onVideoDeviceStateChanged",
+             bindTrigger<&Self::triggerOnVideoDeviceStateChanged>());
+  events.add("RtcEngineEventHandler_onNetworkQuality", bindTrigger<&Self::triggerOnNetworkQuality>());
+  events.add("RtcEngineEventHandler_onIntraRequestReceived",
+             bindTrigger<&Self::triggerOnIntraRequestReceived>());
+  events.add("RtcEngineEventHandler_onUplinkNetworkInfoUpdated",
+             bindTrigger<&Self::triggerOnUplinkNetworkInfoUpdated>());
+  events.add("RtcEngineEventHandler_onDownlinkNetworkInfoUpdated",
+             bindTrigger<&Self::triggerOnDownlinkNetworkInfoUpdated>());
+  events.add("RtcEngineEventHandler_onLastmileQuality", bindTrigger<&Self::triggerOnLastmileQuality>());
+  events.add("RtcEngineEventHandler_onFirstLocalVideoFrame",
+             bindTrigger<&Self::triggerOnFirstLocalVideoFrame>());
+  events.add("RtcEngineEventHandler_onFirstLocalVideoFramePublished",
+             bindTrigger<&Self::triggerOnFirstLocalVideoFramePublished>());
+  events.add("RtcEngineEventHandler_onFirstRemoteVideoDecoded",
+             bindTrigger<&Self::triggerOnFirstRemoteVideoDecoded>());
+  events.add("RtcEngineEventHandler_onVideoSizeChanged", bindTrigger<&Self::triggerOnVideoSizeChanged>());
+  events.add("RtcEngineEventHandler_onLocalVideoStateChanged",
+             bindTrigger<&Self::triggerOnLocalVideoStateChanged>());
+  events.add("RtcEngineEventHandler_onRemoteVideoStateChanged",
+             bindTrigger<&Self::triggerOnRemoteVideoStateChanged>());
+  events.add("RtcEngineEventHandler_onFirstRemoteVideoFrame",
+             bindTrigger<&Self::triggerOnFirstRemoteVideoFrame>());
+  events.add("RtcEngineEventHandler_onUserJoined", bindTrigger<&Self::triggerOnUserJoined>());
+  events.add("RtcEngineEventHandler_onUserOffline", bindTrigger<&Self::triggerOnUserOffline>());
+  events.add("RtcEngineEventHandler_onUserMuteAudio", bindTrigger<&Self::triggerOnUserMuteAudio>());
+  events.add("RtcEngineEventHandler_onUserMuteVideo", bindTrigger<&Self::triggerOnUserMuteVideo>());
+  events.add("RtcEngineEventHandler_onUserEnableVideo", bindTrigger<&Self::triggerOnUserEnableVideo>());
+  events.add("RtcEngineEventHandler_onUserStateChanged", bindTrigger<&Self::triggerOnUserStateChanged>());
+  events.add("RtcEngineEventHandler_onUserEnableLocalVideo",
+             bindTrigger<&Self::triggerOnUserEnableLocalVideo>());
+  events.add("RtcEngineEventHandler_onLocalAudioStats", bindTrigger<&Self::triggerOnLocalAudioStats>());
+  events.add("RtcEngineEventHandler_onRemoteAudioStats", bindTrigger<&Self::triggerOnRemoteAudioStats>());
+  events.add("RtcEngineEventHandler_onLocalVideoStats", bindTrigger<&Self::triggerOnLocalVideoStats>());
+  events.add("RtcEngineEventHandler_onRemoteVideoStats", bindTrigger<&Self::triggerOnRemoteVideoStats>());
+  events.add("RtcEngineEventHandler_onCameraReady", bindTrigger<&Self::triggerOnCameraReady>());
+  events.add("RtcEngineEventHandler_onCameraFocusAreaChanged",
+             bindTrigger<&Self::triggerOnCameraFocusAreaChanged>());
+  events.add("RtcEngineEventHandler_onCameraExposureAreaChanged",
+             bindTrigger<&Self::triggerOnCameraExposureAreaChanged>());
+  events.add("RtcEngineEventHandler_onFacePositionChanged",
+             bindTrigger<&Self::triggerOnFacePositionChanged>());
+  events.add("RtcEngineEventHandler_onVideoStopped", bindTrigger<&Self::triggerOnVideoStopped>());
+  events.add("RtcEngineEventHandler_onAudioMixingStateChanged",
+             bindTrigger<&Self::triggerOnAudioMixingStateChanged>());
+  events.add("RtcEngineEventHandler_onRhythmPlayerStateChanged",
+             bindTrigger<&Self::triggerOnRhythmPlayerStateChanged>());
+  events.add("RtcEngineEventHandler_onConnectionLost", bindTrigger<&Self::triggerOnConnectionLost>());
+  events.add("RtcEngineEventHandler_onConnectionInterrupted",
+             bindTrigger<&Self::triggerOnConnectionInterrupted>());
+  events.add("RtcEngineEventHandler_onConnectionBanned", bindTrigger<&Self::triggerOnConnectionBanned>());
+  events.add("RtcEngineEventHandler_onStreamMessage", bindTrigger<&Self::triggerOnStreamMessage>());
+  events.add("RtcEngineEventHandler_onStreamMessageError", bindTrigger<&Self::triggerOnStreamMessageError>());
+  events.add("RtcEngineEventHandler_onRequestToken", bindTrigger<&Self::triggerOnRequestToken>());
+  events.add("RtcEngineEventHandler_onTokenPrivilegeWillExpire",
+             bindTrigger<&Self::triggerOnTokenPrivilegeWillExpire>());
+  events.add("RtcEngineEventHandler_onLicenseValidationFailure",
+             bindTrigger<&Self::triggerOnLicenseValidationFailure>());
+  events.add("RtcEngineEventHandler_onFirstLocalAudioFramePublished",
+             bindTrigger<&Self::triggerOnFirstLocalAudioFramePublished>());
+  events.add("RtcEngineEventHandler_onFirstRemoteAudioFrame",
+             bindTrigger<&Self::triggerOnFirstRemoteAudioFrame>());
+  events.add("RtcEngineEventHandler_onFirstRemoteAudioDecoded",
+             bindTrigger<&Self::triggerOnFirstRemoteAudioDecoded>());
+  events.add("RtcEngineEventHandler_onLocalAudioStateChanged",
+             bindTrigger<&Self::triggerOnLocalAudioStateChanged>());
+  events.add("RtcEngineEventHandler_onRemoteAudioStateChanged",
+             bindTrigger<&Self::triggerOnRemoteAudioStateChanged>());
+  events.add("RtcEngineEventHandler_onActiveSpeaker", bindTrigger<&Self::triggerOnActiveSpeaker>());
+  events.add("RtcEngineEventHandler_onContentInspectResult",
+             bindTrigger<&Self::triggerOnContentInspectResult>());
+  events.add("RtcEngineEventHandler_onSnapshotTaken", bindTrigger<&Self::triggerOnSnapshotTaken>());
+  events.add("RtcEngineEventHandler_onClientRoleChanged", bindTrigger<&Self::triggerOnClientRoleChanged>());
+  events.add("RtcEngineEventHandler_onClientRoleChangeFailed",
+             bindTrigger<&Self::triggerOnClientRoleChangeFailed>());
+  events.add("RtcEngineEventHandler_onAudioDeviceVolumeChanged",
+             bindTrigger<&Self::triggerOnAudioDeviceVolumeChanged>());
+  events.add("RtcEngineEventHandler_onRtmpStreamingStateChanged",
+             bindTrigger<&Self::triggerOnRtmpStreamingStateChanged>());
+  events.add("RtcEngineEventHandler_onRtmpStreamingEvent", bindTrigger<&Self::triggerOnRtmpStreamingEvent>());
+  events.add("RtcEngineEventHandler_onTranscodingUpdated", bindTrigger<&Self::triggerOnTranscodingUpdated>());
+  events.add("RtcEngineEventHandler_onAudioRoutingChanged",
+             bindTrigger<&Self::triggerOnAudioRoutingChanged>());
+  events.add("RtcEngineEventHandler_onAudioRoutingChanged2",
+             bindTrigger<&Self::triggerOnAudioRoutingChanged2>());
+  events.add("RtcEngineEventHandler_onChannelMediaRelayStateChanged",
+             bindTrigger<&Self::triggerOnChannelMediaRelayStateChanged>());
+  events.add("RtcEngineEventHandler_onChannelMediaRelayEvent",
+             bindTrigger<&Self::triggerOnChannelMediaRelayEvent>());
+  events.add("RtcEngineEventHandler_onLocalPublishFallbackToAudioOnly",
+             bindTrigger<&Self::triggerOnLocalPublishFallbackToAudioOnly>());
+  events.add("RtcEngineEventHandler_onRemoteSubscribeFallbackToAudioOnly",
+             bindTrigger<&Self::triggerOnRemoteSubscribeFallbackToAudioOnly>());
+  events.add("RtcEngineEventHandler_onRemoteAudioTransportStats",
+             bindTrigger<&Self::triggerOnRemoteAudioTransportStats>());
+  events.add("RtcEngineEventHandler_onRemoteVideoTransportStats",
+             bindTrigger<&Self::triggerOnRemoteVideoTransportStats>());
+  events.add("RtcEngineEventHandler_onConnectionStateChanged",
+             bindTrigger<&Self::triggerOnConnectionStateChanged>());
+  events.add("RtcEngineEventHandler_onWlAccMessage", bindTrigger<&Self::triggerOnWlAccMessage>());
+  events.add("RtcEngineEventHandler_onWlAccStats", bindTrigger<&Self::triggerOnWlAccStats>());
+  events.add("RtcEngineEventHandler_onNetworkTypeChanged", bindTrigger<&Self::triggerOnNetworkTypeChanged>());
+  events.add("RtcEngineEventHandler_onEncryptionError", bindTrigger<&Self::triggerOnEncryptionError>());
+  events.add("RtcEngineEventHandler_onPermissionError", bindTrigger<&Self::triggerOnPermissionError>());
+  events.add("RtcEngineEventHandler_onPermissionGranted", bindTrigger<&Self::triggerOnPermissionGranted>());
+  events.add("RtcEngineEventHandler_onLocalUserRegistered",
+             bindTrigger<&Self::triggerOnLocalUserRegistered>());
+  events.add("RtcEngineEventHandler_onUserInfoUpdated", bindTrigger<&Self::triggerOnUserInfoUpdated>());
+  events.add("RtcEngineEventHandler_onUploadLogResult", bindTrigger<&Self::triggerOnUploadLogResult>());
+  events.add("RtcEngineEventHandler_onAudioSubscribeStateChanged",
+             bindTrigger<&Self::triggerOnAudioSubscribeStateChanged>());
+  events.add("RtcEngineEventHandler_onVideoSubscribeStateChanged",
+             bindTrigger<&Self::triggerOnVideoSubscribeStateChanged>());
+  events.add("RtcEngineEventHandler_onAudioPublishStateChanged",
+             bindTrigger<&Self::triggerOnAudioPublishStateChanged>());
+  events.add("RtcEngineEventHandler_onVideoPublishStateChanged",
+             bindTrigger<&Self::triggerOnVideoPublishStateChanged>());
+  events.add("RtcEngineEventHandler_onExtensionEvent", bindTrigger<&Self::triggerOnExtensionEvent>());
+  events.add("RtcEngineEventHandler_onExtensionStarted", bindTrigger<&Self::triggerOnExtensionStarted>());
+  events.add("RtcEngineEventHandler_onExtensionStopped", bindTrigger<&Self::triggerOnExtensionStopped>());
+  events.add("RtcEngineEventHandler_onExtensionError", bindTrigger<&Self::triggerOnExtensionError>());
+  events.add("RtcEngineEventHandler_onUserAccountUpdated", bindTrigger<&Self::triggerOnUserAccountUpdated>());
+  events.add("RtcEngineEventHandler_onLocalVideoTranscoderError",
+             bindTrigger<&Self::triggerOnLocalVideoTranscoderError>());
+  events.add("RtcEngineEventHandler_onVideoRenderingTracingResult",
+             bindTrigger<&Self::triggerOnVideoRenderingTracingResult>());
 }
 
 int32_t TriggerIRtcEngineEventHandlerEvent::Call(const char* event, const char* data, uint64_t length,
                                                  std::string& result) {
-  return callTrigger(*table, KEST_LOG_SITE(), event, data, length, result);
+  return callTrigger(*table, this, KEST_LOG_SITE(), event, data, length, result);
 }
 
 // The handler's answer to the query is not the trigger's result.

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "debug/rtc/event_triggers/trigger_framework.h"
@@ -12,7 +11,7 @@ namespace tevra::rtc {
 
 class TriggerIRtcEngineEventHandlerEvent {
  public:
-  // `observer` may be null for listing the events; nothing may be triggered then.
+  // `observer` may be null; nothing may be triggered then.
   explicit TriggerIRtcEngineEventHandlerEvent(IRtcEngineEventHandler* observer);
 
   int32_t Call(const char* event, const char* data, uint64_t length, std::string& result);
@@ -116,11 +115,13 @@ class TriggerIRtcEngineEventHandlerEvent {
   int32_t triggerOnVideoRenderingTracingResult(const char* data, uint64_t length, std::string& result);
 
   IRtcEngineEventHandler* observer;  // not owned
-  std::unique_ptr<TriggerTable> table;
+  const TriggerTable* table;         // the family's, shared by all its trigger objects
+
+  // Built on first use, once per process.
+  static const TriggerTable& sharedTable();
 
  private:
-  // Replaces the table with a new one holding every event of the family.
-  void buildTable();
+  static void addEvents(TriggerTable& events);
 };
 
 }  // namespace tevra::rtc

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "debug/rtc/event_triggers/fake_arguments.h"
@@ -31,104 +30,100 @@ constexpr uint64_t kFakeSentTimestamp = kFakeSmallValue;
 
 // The record is written once the table stands, so that it marks an object ready to run events.
 TriggerIRtcEngineEventHandlerExEvent::TriggerIRtcEngineEventHandlerExEvent(IRtcEngineEventHandlerEx* observer)
-    : observer(observer) {
-  buildTable();
+    : observer(observer), table(&sharedTable()) {
   logObserverAddress(KEST_LOG_SITE(), observer);
 }
 
-void TriggerIRtcEngineEventHandlerExEvent::buildTable() {
+const TriggerTable& TriggerIRtcEngineEventHandlerExEvent::sharedTable() {
+  return sharedTriggerTable<&TriggerIRtcEngineEventHandlerExEvent::addEvents>(kEventCount);
+}
+
+void TriggerIRtcEngineEventHandlerExEvent::addEvents(TriggerTable& events) {
   using Self = TriggerIRtcEngineEventHandlerExEvent;
-  table = std::make_unique<TriggerTable>(kEventCount);
-  table->add("RtcEngineEventHandlerEx_eventHandlerType", bindTrigger<&Self::triggerEventHandlerType>(this));
-  table->add("RtcEngineEventHandlerEx_onJoinChannelSuccess",
-             bindTrigger<&Self::triggerOnJoinChannelSuccess>(this));
-  table->add("RtcEngineEventHandlerEx_onRejoinChannelSuccess",
-             bindTrigger<&Self::triggerOnRejoinChannelSuccess>(this));
-  table->add("RtcEngineEventHandlerEx_onAudioQuality", bindTrigger<&Self::triggerOnAudioQuality>(this));
-  table->add("RtcEngineEventHandlerEx_onAudioVolumeIndication",
-             bindTrigger<&Self::triggerOnAudioVolumeIndication>(this));
-  table->add("RtcEngineEventHandlerEx_onLeaveChannel", bindTrigger<&Self::triggerOnLeaveChannel>(this));
-  table->add("RtcEngineEventHandlerEx_onRtcStats", bindTrigger<&Self::triggerOnRtcStats>(this));
-  table->add("RtcEngineEventHandlerEx_onNetworkQuality", bindTrigger<&Self::triggerOnNetworkQuality>(this));
-  table->add("RtcEngineEventHandlerEx_onIntraRequestReceived",
-             bindTrigger<&Self::triggerOnIntraRequestReceived>(this));
-  table->add("RtcEngineEventHandlerEx_onFirstLocalVideoFramePublished",
-             bindTrigger<&Self::triggerOnFirstLocalVideoFramePublished>(this));
-  table->add("RtcEngineEventHandlerEx_onFirstRemoteVideoDecoded",
-             bindTrigger<&Self::triggerOnFirstRemoteVideoDecoded>(this));
-  table->add("RtcEngineEventHandlerEx_onVideoSizeChanged",
-             bindTrigger<&Self::triggerOnVideoSizeChanged>(this));
-  table->add("RtcEngineEventHandlerEx_onLocalVideoStateChanged",
-             bindTrigger<&Self::triggerOnLocalVideoStateChanged>(this));
-  table->add("RtcEngineEventHandlerEx_onRemoteVideoStateChanged",
-             bindTrigger<&Self::triggerOnRemoteVideoStateChanged>(this));
-  table->add("RtcEngineEventHandlerEx_onFirstRemoteVideoFrame",
-             bindTrigger<&Self::triggerOnFirstRemoteVideoFrame>(this));
-  table->add("RtcEngineEventHandlerEx_onUserJoined", bindTrigger<&Self::triggerOnUserJoined>(this));
-  table->add("RtcEngineEventHandlerEx_onUserOffline", bindTrigger<&Self::triggerOnUserOffline>(this));
-  table->add("RtcEngineEventHandlerEx_onUserMuteAudio", bindTrigger<&Self::triggerOnUserMuteAudio>(this));
-  table->add("RtcEngineEventHandlerEx_onUserMuteVideo", bindTrigger<&Self::triggerOnUserMuteVideo>(this));
-  table->add("RtcEngineEventHandlerEx_onUserEnableVideo", bindTrigger<&Self::triggerOnUserEnableVideo>(this));
-  table->add("RtcEngineEventHandlerEx_onUserEnableLocalVideo",
-             bindTrigger<&Self::triggerOnUserEnableLocalVideo>(this));
-  table->add("RtcEngineEventHandlerEx_onUserStateChanged",
-             bindTrigger<&Self::triggerOnUserStateChanged>(this));
-  table->add("RtcEngineEventHandlerEx_onLocalAudioStats", bindTrigger<&Self::triggerOnLocalAudioStats>(this));
-  table->add("RtcEngineEventHandlerEx_onRemoteAudioStats",
-             bindTrigger<&Self::triggerOnRemoteAudioStats>(this));
-  table->add("RtcEngineEventHandlerEx_onLocalVideoStats", bindTrigger<&Self::triggerOnLocalVideoStats>(this));
-  table->add("RtcEngineEventHandlerEx_onRemoteVideoStats",
-             bindTrigger<&Self::triggerOnRemoteVideoStats>(this));
-  table->add("RtcEngineEventHandlerEx_onConnectionLost", bindTrigger<&Self::triggerOnConnectionLost>(this));
-  table->add("RtcEngineEventHandlerEx_onConnectionInterrupted",
-             bindTrigger<&Self::triggerOnConnectionInterrupted>(this));
-  table->add("RtcEngineEventHandlerEx_onConnectionBanned",
-             bindTrigger<&Self::triggerOnConnectionBanned>(this));
-  table->add("RtcEngineEventHandlerEx_onStreamMessage", bindTrigger<&Self::triggerOnStreamMessage>(this));
-  table->add("RtcEngineEventHandlerEx_onStreamMessageError",
-             bindTrigger<&Self::triggerOnStreamMessageError>(this));
-  table->add("RtcEngineEventHandlerEx_onRequestToken", bindTrigger<&Self::triggerOnRequestToken>(this));
-  table->add("RtcEngineEventHandlerEx_onLicenseValidationFailure",
-             bindTrigger<&Self::triggerOnLicenseValidationFailure>(this));
-  table->add("RtcEngineEventHandlerEx_onTokenPrivilegeWillExpire",
-             bindTrigger<&Self::triggerOnTokenPrivilegeWillExpire>(this));
-  table->add("RtcEngineEventHandlerEx_onFirstLocalAudioFramePublished",
-             bindTrigger<&Self::triggerOnFirstLocalAudioFramePublished>(this));
-  table->add("RtcEngineEventHandlerEx_onFirstRemoteAudioFrame",
-             bindTrigger<&Self::triggerOnFirstRemoteAudioFrame>(this));
-  table->add("RtcEngineEventHandlerEx_onFirstRemoteAudioDecoded",
-             bindTrigger<&Self::triggerOnFirstRemoteAudioDecoded>(this));
-  table->add("RtcEngineEventHandlerEx_onLocalAudioStateChanged",
-             bindTrigger<&Self::triggerOnLocalAudioStateChanged>(this));
-  table->add("RtcEngineEventHandlerEx_onRemoteAudioStateChanged",
-             bindTrigger<&Self::triggerOnRemoteAudioStateChanged>(this));
-  table->add("RtcEngineEventHandlerEx_onActiveSpeaker", bindTrigger<&Self::triggerOnActiveSpeaker>(this));
-  table->add("RtcEngineEventHandlerEx_onClientRoleChanged",
-             bindTrigger<&Self::triggerOnClientRoleChanged>(this));
-  table->add("RtcEngineEventHandlerEx_onClientRoleChangeFailed",
-             bindTrigger<&Self::triggerOnClientRoleChangeFailed>(this));
-  table->add("RtcEngineEventHandlerEx_onRemoteAudioTransportStats",
-             bindTrigger<&Self::triggerOnRemoteAudioTransportStats>(this));
-  table->add("RtcEngineEventHandlerEx_onRemoteVideoTransportStats",
-             bindTrigger<&Self::triggerOnRemoteVideoTransportStats>(this));
-  table->add("RtcEngineEventHandlerEx_onConnectionStateChanged",
-             bindTrigger<&Self::triggerOnConnectionStateChanged>(this));
-  table->add("RtcEngineEventHandlerEx_onWlAccMessage", bindTrigger<&Self::triggerOnWlAccMessage>(this));
-  table->add("RtcEngineEventHandlerEx_onWlAccStats", bindTrigger<&Self::triggerOnWlAccStats>(this));
-  table->add("RtcEngineEventHandlerEx_onNetworkTypeChanged",
-             bindTrigger<&Self::triggerOnNetworkTypeChanged>(this));
-  table->add("RtcEngineEventHandlerEx_onEncryptionError", bindTrigger<&Self::triggerOnEncryptionError>(this));
-  table->add("RtcEngineEventHandlerEx_onUploadLogResult", bindTrigger<&Self::triggerOnUploadLogResult>(this));
-  table->add("RtcEngineEventHandlerEx_onUserAccountUpdated",
-             bindTrigger<&Self::triggerOnUserAccountUpdated>(this));
-  table->add("RtcEngineEventHandlerEx_onSnapshotTaken", bindTrigger<&Self::triggerOnSnapshotTaken>(this));
-  table->add("RtcEngineEventHandlerEx_onVideoRenderingTracingResult",
-             bindTrigger<&Self::triggerOnVideoRenderingTracingResult>(this));
+  events.add("RtcEngineEventHandlerEx_eventHandlerType", bindTrigger<&Self::triggerEventHandlerType>());
+  events.add("RtcEngineEventHandlerEx_onJoinChannelSuccess",
+             bindTrigger<&Self::triggerOnJoinChannelSuccess>());
+  events.add("RtcEngineEventHandlerEx_onRejoinChannelSuccess",
+             bindTrigger<&Self::triggerOnRejoinChannelSuccess>());
+  events.add("RtcEngineEventHandlerEx_onAudioQuality", bindTrigger<&Self::triggerOnAudioQuality>());
+  events.add("RtcEngineEventHandlerEx_onAudioVolumeIndication",
+             bindTrigger<&Self::triggerOnAudioVolumeIndication>());
+  events.add("RtcEngineEventHandlerEx_onLeaveChannel", bindTrigger<&Self::triggerOnLeaveChannel>());
+  events.add("RtcEngineEventHandlerEx_onRtcStats", bindTrigger<&Self::triggerOnRtcStats>());
+  events.add("RtcEngineEventHandlerEx_onNetworkQuality", bindTrigger<&Self::triggerOnNetworkQuality>());
+  events.add("RtcEngineEventHandlerEx_onIntraRequestReceived",
+             bindTrigger<&Self::triggerOnIntraRequestReceived>());
+  events.add("RtcEngineEventHandlerEx_onFirstLocalVideoFramePublished",
+             bindTrigger<&Self::triggerOnFirstLocalVideoFramePublished>());
+  events.add("RtcEngineEventHandlerEx_onFirstRemoteVideoDecoded",
+             bindTrigger<&Self::triggerOnFirstRemoteVideoDecoded>());
+  events.add("RtcEngineEventHandlerEx_onVideoSizeChanged", bindTrigger<&Self::triggerOnVideoSizeChanged>());
+  events.add("RtcEngineEventHandlerEx_onLocalVideoStateChanged",
+             bindTrigger<&Self::triggerOnLocalVideoStateChanged>());
+  events.add("RtcEngineEventHandlerEx_onRemoteVideoStateChanged",
+             bindTrigger<&Self::triggerOnRemoteVideoStateChanged>());
+  events.add("RtcEngineEventHandlerEx_onFirstRemoteVideoFrame",
+             bindTrigger<&Self::triggerOnFirstRemoteVideoFrame>());
+  events.add("RtcEngineEventHandlerEx_onUserJoined", bindTrigger<&Self::triggerOnUserJoined>());
+  events.add("RtcEngineEventHandlerEx_onUserOffline", bindTrigger<&Self::triggerOnUserOffline>());
+  events.add("RtcEngineEventHandlerEx_onUserMuteAudio", bindTrigger<&Self::triggerOnUserMuteAudio>());
+  events.add("RtcEngineEventHandlerEx_onUserMuteVideo", bindTrigger<&Self::triggerOnUserMuteVideo>());
+  events.add("RtcEngineEventHandlerEx_onUserEnableVideo", bindTrigger<&Self::triggerOnUserEnableVideo>());
+  events.add("RtcEngineEventHandlerEx_onUserEnableLocalVideo",
+             bindTrigger<&Self::triggerOnUserEnableLocalVideo>());
+  events.add("RtcEngineEventHandlerEx_onUserStateChanged", bindTrigger<&Self::triggerOnUserStateChanged>());
+  events.add("RtcEngineEventHandlerEx_onLocalAudioStats", bindTrigger<&Self::triggerOnLocalAudioStats>());
+  events.add("RtcEngineEventHandlerEx_onRemoteAudioStats", bindTrigger<&Self::triggerOnRemoteAudioStats>());
+  events.add("RtcEngineEventHandlerEx_onLocalVideoStats", bindTrigger<&Self::triggerOnLocalVideoStats>());
+  events.add("RtcEngineEventHandlerEx_onRemoteVideoStats", bindTrigger<&Self::triggerOnRemoteVideoStats>());
+  events.add("RtcEngineEventHandlerEx_onConnectionLost", bindTrigger<&Self::triggerOnConnectionLost>());
+  events.add("RtcEngineEventHandlerEx_onConnectionInterrupted",
+             bindTrigger<&Self::triggerOnConnectionInterrupted>());
+  events.add("RtcEngineEventHandlerEx_onConnectionBanned", bindTrigger<&Self::triggerOnConnectionBanned>());
+  events.add("RtcEngineEventHandlerEx_onStreamMessage", bindTrigger<&Self::triggerOnStreamMessage>());
+  events.add("RtcEngineEventHandlerEx_onStreamMessageError",
+             bindTrigger<&Self::triggerOnStreamMessageError>());
+  events.add("RtcEngineEventHandlerEx_onRequestToken", bindTrigger<&Self::triggerOnRequestToken>());
+  events.add("RtcEngineEventHandlerEx_onLicenseValidationFailure",
+             bindTrigger<&Self::triggerOnLicenseValidationFailure>());
+  events.add("RtcEngineEventHandlerEx_onTokenPrivilegeWillExpire",
+             bindTrigger<&Self::triggerOnTokenPrivilegeWillExpire>());
+  events.add("RtcEngineEventHandlerEx_onFirstLocalAudioFramePublished",
+             bindTrigger<&Self::triggerOnFirstLocalAudioFramePublished>());
+  events.add("RtcEngineEventHandlerEx_onFirstRemoteAudioFrame",
+             bindTrigger<&Self::triggerOnFirstRemoteAudioFrame>());
+  events.add("RtcEngineEventHandlerEx_onFirstRemoteAudioDecoded",
+             bindTrigger<&Self::triggerOnFirstRemoteAudioDecoded>());
+  events.add("RtcEngineEventHandlerEx_onLocalAudioStateChanged",
+             bindTrigger<&Self::triggerOnLocalAudioStateChanged>());
+  events.add("RtcEngineEventHandlerEx_onRemoteAudioStateChanged",
+             bindTrigger<&Self::triggerOnRemoteAudioStateChanged>());
+  events.add("RtcEngineEventHandlerEx_onActiveSpeaker", bindTrigger<&Self::triggerOnActiveSpeaker>());
+  events.add("RtcEngineEventHandlerEx_onClientRoleChanged", bindTrigger<&Self::triggerOnClientRoleChanged>());
+  events.add("RtcEngineEventHandlerEx_onClientRoleChangeFailed",
+             bindTrigger<&Self::triggerOnClientRoleChangeFailed>());
+  events.add("RtcEngineEventHandlerEx_onRemoteAudioTransportStats",
+             bindTrigger<&Self::triggerOnRemoteAudioTransportStats>());
+  events.add("RtcEngineEventHandlerEx_onRemoteVideoTransportStats",
+             bindTrigger<&Self::triggerOnRemoteVideoTransportStats>());
+  events.add("RtcEngineEventHandlerEx_onConnectionStateChanged",
+             bindTrigger<&Self::triggerOnConnectionStateChanged>());
+  events.add("RtcEngineEventHandlerEx_onWlAccMessage", bindTrigger<&Self::triggerOnWlAccMessage>());
+  events.add("RtcEngineEventHandlerEx_onWlAccStats", bindTrigger<&Self::triggerOnWlAccStats>());
+  events.add("RtcEngineEventHandlerEx_onNetworkTypeChanged",
+             bindTrigger<&Self::triggerOnNetworkTypeChanged>());
+  events.add("RtcEngineEventHandlerEx_onEncryptionError", bindTrigger<&Self::triggerOnEncryptionError>());
+  events.add("RtcEngineEventHandlerEx_onUploadLogResult", bindTrigger<&Self::triggerOnUploadLogResult>());
+  events.add("RtcEngineEventHandlerEx_onUserAccountUpdated",
+             bindTrigger<&Self::triggerOnUserAccountUpdated>());
+  events.add("RtcEngineEventHandlerEx_onSnapshotTaken", bindTrigger<&Self::triggerOnSnapshotTaken>());
+  events.add("RtcEngineEventHandlerEx_onVideoRenderingTracingResult",
+             bindTrigger<&Self::triggerOnVideoRenderingTracingResult>());
 }
 
 int32_t TriggerIRtcEngineEventHandlerExEvent::Call(const char* event, const char* data, uint64_t length,
                                                    std::string& result) {
-  return callTrigger(*table, KEST_LOG_SITE(), event, data, length, result);
+  return callTrigger(*table, this, KEST_LOG_SITE(), event, data, length, result);
 }
 
 // The handler's answer to the query is not the trigger's result.

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "debug/rtc/event_triggers/trigger_framework.h"
@@ -12,8 +11,8 @@ namespace tevra::rtc {
 
 class TriggerIRtcEngineEventHandlerExEvent {
  public:
-  // `observer` may be null for listing the events; nothing may be triggered then. Writes one info record
-  // with the observer's address once the table is built.
+  // `observer` may be null; nothing may be triggered then. Writes one info record with the observer's
+  // address, every time, once the object holds the family's table.
   explicit TriggerIRtcEngineEventHandlerExEvent(IRtcEngineEventHandlerEx* observer);
 
   int32_t Call(const char* event, const char* data, uint64_t length, std::string& result);
@@ -74,11 +73,13 @@ class TriggerIRtcEngineEventHandlerExEvent {
   int32_t triggerOnVideoRenderingTracingResult(const char* data, uint64_t length, std::string& result);
 
   IRtcEngineEventHandlerEx* observer;  // not owned
-  std::unique_ptr<TriggerTable> table;
+  const TriggerTable* table;           // the family's, shared by all its trigger objects
+
+  // Built on first use, once per process.
+  static const TriggerTable& sharedTable();
 
  private:
-  // Replaces the table with a new one holding every event of the family.
-  void buildTable();
+  static void addEvents(TriggerTable& events);
 };
 
 }  // namespace tevra::rtc

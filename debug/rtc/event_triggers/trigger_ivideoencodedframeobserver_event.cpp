@@ -12,15 +12,21 @@ constexpr std::size_t kEventCount = 1;
 
 TriggerIVideoEncodedFrameObserverEvent::TriggerIVideoEncodedFrameObserverEvent(
     media::IVideoEncodedFrameObserver* observer)
-    : observer(observer), table(std::make_unique<TriggerTable>(kEventCount)) {
+    : observer(observer), table(&sharedTable()) {}
+
+const TriggerTable& TriggerIVideoEncodedFrameObserverEvent::sharedTable() {
+  return sharedTriggerTable<&TriggerIVideoEncodedFrameObserverEvent::addEvents>(kEventCount);
+}
+
+void TriggerIVideoEncodedFrameObserverEvent::addEvents(TriggerTable& events) {
   using Self = TriggerIVideoEncodedFrameObserverEvent;
-  table->add("VideoEncodedFrameObserver_onEncodedVideoFrameReceived",
-             bindTrigger<&Self::triggerOnEncodedVideoFrameReceived>(this));
+  events.add("VideoEncodedFrameObserver_onEncodedVideoFrameReceived",
+             bindTrigger<&Self::triggerOnEncodedVideoFrameReceived>());
 }
 
 int32_t TriggerIVideoEncodedFrameObserverEvent::Call(const char* event, const char* data, uint64_t length,
                                                      std::string& result) {
-  return callTrigger(*table, KEST_LOG_SITE(), event, data, length, result);
+  return callTrigger(*table, this, KEST_LOG_SITE(), event, data, length, result);
 }
 
 int32_t TriggerIVideoEncodedFrameObserverEvent::triggerOnEncodedVideoFrameReceived(const char* data,

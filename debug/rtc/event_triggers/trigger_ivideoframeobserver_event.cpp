@@ -13,34 +13,35 @@ constexpr int32_t kFakeMediaPlayerId = kFakeSmallValue;
 }  // namespace
 
 TriggerIVideoFrameObserverEvent::TriggerIVideoFrameObserverEvent(media::IVideoFrameObserver* observer)
-    : observer(observer), table(std::make_unique<TriggerTable>(kEventCount)) {
-  buildTable();
+    : observer(observer), table(&sharedTable()) {}
+
+const TriggerTable& TriggerIVideoFrameObserverEvent::sharedTable() {
+  return sharedTriggerTable<&TriggerIVideoFrameObserverEvent::addEvents>(kEventCount);
 }
 
-void TriggerIVideoFrameObserverEvent::buildTable() {
+void TriggerIVideoFrameObserverEvent::addEvents(TriggerTable& events) {
   using Self = TriggerIVideoFrameObserverEvent;
-  table->add("VideoFrameObserver_onCaptureVideoFrame", bindTrigger<&Self::triggerOnCaptureVideoFrame>(this));
-  table->add("VideoFrameObserver_onPreEncodeVideoFrame",
-             bindTrigger<&Self::triggerOnPreEncodeVideoFrame>(this));
-  table->add("VideoFrameObserver_onMediaPlayerVideoFrame",
-             bindTrigger<&Self::triggerOnMediaPlayerVideoFrame>(this));
-  table->add("VideoFrameObserver_onRenderVideoFrame", bindTrigger<&Self::triggerOnRenderVideoFrame>(this));
-  table->add("VideoFrameObserver_onTranscodedVideoFrame",
-             bindTrigger<&Self::triggerOnTranscodedVideoFrame>(this));
-  table->add("VideoFrameObserver_getVideoFrameProcessMode",
-             bindTrigger<&Self::triggerGetVideoFrameProcessMode>(this));
-  table->add("VideoFrameObserver_getVideoFormatPreference",
-             bindTrigger<&Self::triggerGetVideoFormatPreference>(this));
-  table->add("VideoFrameObserver_getRotationApplied", bindTrigger<&Self::triggerGetRotationApplied>(this));
-  table->add("VideoFrameObserver_getMirrorApplied", bindTrigger<&Self::triggerGetMirrorApplied>(this));
-  table->add("VideoFrameObserver_getObservedFramePosition",
-             bindTrigger<&Self::triggerGetObservedFramePosition>(this));
-  table->add("VideoFrameObserver_isExternal", bindTrigger<&Self::triggerIsExternal>(this));
+  events.add("VideoFrameObserver_onCaptureVideoFrame", bindTrigger<&Self::triggerOnCaptureVideoFrame>());
+  events.add("VideoFrameObserver_onPreEncodeVideoFrame", bindTrigger<&Self::triggerOnPreEncodeVideoFrame>());
+  events.add("VideoFrameObserver_onMediaPlayerVideoFrame",
+             bindTrigger<&Self::triggerOnMediaPlayerVideoFrame>());
+  events.add("VideoFrameObserver_onRenderVideoFrame", bindTrigger<&Self::triggerOnRenderVideoFrame>());
+  events.add("VideoFrameObserver_onTranscodedVideoFrame",
+             bindTrigger<&Self::triggerOnTranscodedVideoFrame>());
+  events.add("VideoFrameObserver_getVideoFrameProcessMode",
+             bindTrigger<&Self::triggerGetVideoFrameProcessMode>());
+  events.add("VideoFrameObserver_getVideoFormatPreference",
+             bindTrigger<&Self::triggerGetVideoFormatPreference>());
+  events.add("VideoFrameObserver_getRotationApplied", bindTrigger<&Self::triggerGetRotationApplied>());
+  events.add("VideoFrameObserver_getMirrorApplied", bindTrigger<&Self::triggerGetMirrorApplied>());
+  events.add("VideoFrameObserver_getObservedFramePosition",
+             bindTrigger<&Self::triggerGetObservedFramePosition>());
+  events.add("VideoFrameObserver_isExternal", bindTrigger<&Self::triggerIsExternal>());
 }
 
 int32_t TriggerIVideoFrameObserverEvent::Call(const char* event, const char* data, uint64_t length,
                                               std::string& result) {
-  return callTrigger(*table, KEST_LOG_SITE(), event, data, length, result);
+  return callTrigger(*table, this, KEST_LOG_SITE(), event, data, length, result);
 }
 
 int32_t TriggerIVideoFrameObserverEvent::triggerOnCaptureVideoFrame(const char* data, uint64_t length,
