@@ -1,6 +1,8 @@
 // What a debug API engine adds to one API call of the stand-in, next to what one GoogleMock call costs.
 // DebugEngineOverStandIn against StandInDirect gives the relative cost; DebugEngineOverIdleEngine gives the
-// debug engine's own cost alone, to set against GoogleMockCall. The machine is shared, so compare medians:
+// debug engine's own cost alone, to set against GoogleMockCall. HarnessEngineOverStandIn is the harness
+// library's debug engine, recording every call into a journal (argument 1) or with the journal stopped
+// (limit 0, argument 0). The machine is shared, so compare medians:
 //   api_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 #include <gmock/gmock.h>
@@ -10,6 +12,7 @@
 #include <string_view>
 
 #include "debug/debug_api_engine.h"
+#include "debug/harness/call_journal.h"
 #include "debug/rtc/fakes/fake_irtc_engine.h"
 #include "wrapper/tevra_rtc_wrapper.h"
 
@@ -85,6 +88,18 @@ void DebugEngineOverIdleEngine(benchmark::State& state) {
   runCalls(state, *engine);
 }
 
+// The harness library's engines record into a journal of their own: one per run here, bounded as by
+// default, so that a long run also pays for dropping the oldest entry.
+void HarnessEngineOverStandIn(benchmark::State& state) {
+  kest::CallJournal journal;
+  const bool recording = state.range(0) != 0;
+  if (!recording) journal.setLimit(0);
+  const std::unique_ptr<kest::KestDebugApiEngine> engine(
+      kest::createDebugApiEngine(&CreateKestApiEngine, &kest::gFakeEngine, &journal));
+  runCalls(state, *engine);
+  if (recording && journal.size() == 0) state.SkipWithError("nothing was journaled");
+}
+
 class MockApiEngine : public IApiEngineBase {
  public:
   MOCK_METHOD(int32_t, CallApi, (ApiCallParams * params), (override));
@@ -99,6 +114,8 @@ void GoogleMockCall(benchmark::State& state) {
 BENCHMARK(StandInDirect);
 BENCHMARK(DebugEngineOverStandIn)->Arg(kNoMock);
 BENCHMARK(DebugEngineOverIdleEngine)->Arg(kNoMock);
+BENCHMARK(HarnessEngineOverStandIn)->Arg(1);
+BENCHMARK(HarnessEngineOverStandIn)->Arg(0);
 BENCHMARK(DebugEngineOverStandIn)->Arg(kUnrelatedMocks);
 BENCHMARK(DebugEngineOverIdleEngine)->Arg(kUnrelatedMocks);
 BENCHMARK(DebugEngineOverStandIn)->Arg(kNameMocked);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "debug/harness/call_journal.h"
 #include "debug/rtc/fakes/fake_irtc_engine.h"
 
 namespace kest {
@@ -10,22 +11,38 @@ namespace kest {
 tevra::rtc::FakeIRtcEngine gFakeEngine;
 MockTable gMockTable;
 
+int32_t KestDebugApiEngine::call(ApiCallParams* params, int32_t* realCode, MockApplied* applied) {
+  if (params == nullptr || apiEngine == nullptr) {
+    *realCode = kNoApiEngine;
+    return kNoApiEngine;
+  }
+  *realCode = apiEngine->CallApi(params);
+  if (*realCode < 0 || params->name == nullptr) return *realCode;
+  return gMockTable.apply(params->name, *realCode, params->result, applied);
+}
+
 int32_t KestDebugApiEngine::CallApi(ApiCallParams* params) {
-  if (params == nullptr || apiEngine == nullptr) return kNoApiEngine;
-  const int32_t realCode = apiEngine->CallApi(params);
-  if (realCode < 0 || params->name == nullptr) return realCode;
-  return gMockTable.apply(params->name, realCode, params->result);
+  int32_t realCode = 0;
+  MockApplied applied = MockApplied::kNone;
+  const int32_t code = call(params, &realCode, &applied);
+  if (journal != nullptr) journal->recordCall(journalId, params, realCode, code, applied);
+  return code;
 }
 
 tevra::rtc::FakeIRtcEngine* KestDebugApiEngine::GetNativeEngine() { return nativeEngine; }
 
-KestDebugApiEngine* createDebugApiEngine(ApiEngineFactory create, tevra::rtc::FakeIRtcEngine* nativeEngine) {
+KestDebugApiEngine* createDebugApiEngine(ApiEngineFactory create, tevra::rtc::FakeIRtcEngine* nativeEngine,
+                                         CallJournal* journal) {
   auto engine = std::make_unique<KestDebugApiEngine>();
   // The binding layer sees the native engine as the SDK's engine interface.
   IApiEngineBase* apiEngine = create(static_cast<tevra::rtc::IRtcEngineEx*>(nativeEngine));
   if (apiEngine == nullptr) apiEngine = create(nullptr);
   engine->apiEngine = apiEngine;
   engine->nativeEngine = nativeEngine;
+  if (journal != nullptr) {
+    engine->journal = journal;
+    engine->journalId = journal->nextDebugEngineId();
+  }
   return engine.release();
 }
 

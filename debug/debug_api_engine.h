@@ -13,6 +13,8 @@ class FakeIRtcEngine;
 
 namespace kest {
 
+class CallJournal;
+
 // Answer of CallApi with a null record or without a real API engine to call.
 inline constexpr int32_t kNoApiEngine = -7;
 
@@ -35,14 +37,22 @@ class KestDebugApiEngine : public IApiEngineBase {
   int32_t CallApi(ApiCallParams* params) override;        // slot 1
   virtual tevra::rtc::FakeIRtcEngine* GetNativeEngine();  // slot 2
 
-  // Set once by createDebugApiEngine; neither is owned.
+  // Set once by createDebugApiEngine; none is owned.
   IApiEngineBase* apiEngine = nullptr;
   tevra::rtc::FakeIRtcEngine* nativeEngine = nullptr;
+  // Only the harness library's engines record their calls; they carry the journal's id for them.
+  CallJournal* journal = nullptr;
+  int32_t journalId = 0;
+
+ private:
+  int32_t call(ApiCallParams* params, int32_t* realCode, MockApplied* applied);
 };
 
 // A debug engine over `nativeEngine`, whose real API engine `create` makes; when that fails, `create` is
 // asked once more for an engine over no native engine. The result may hold a null apiEngine, but its
-// nativeEngine is `nativeEngine` in every case.
-KestDebugApiEngine* createDebugApiEngine(ApiEngineFactory create, tevra::rtc::FakeIRtcEngine* nativeEngine);
+// nativeEngine is `nativeEngine` in every case. Given a journal, the engine records every call there under
+// the next id the journal hands out.
+KestDebugApiEngine* createDebugApiEngine(ApiEngineFactory create, tevra::rtc::FakeIRtcEngine* nativeEngine,
+                                         CallJournal* journal = nullptr);
 
 }  // namespace kest

@@ -1,20 +1,28 @@
-// The library's six exports. Everything else in the library is hidden.
-#include <string_view>
-
+// The library's six exports. Everything else in the library is hidden. The harness library compiles this
+// same file with KEST_HARNESS_EXPORTS defined, which makes every call and trigger go into its journal and
+// numbers the engines it makes; libKestDebugger.so records nothing.
 #include "debug/debug_api_engine.h"
+#include "debug/harness/call_journal.h"
 #include "debug/kest_debugger.h"
 #include "debug/rtc/event_triggers/trigger_dispatcher.h"
 #include "debug/rtc/fakes/fake_irtc_engine.h"
+
+#ifdef KEST_HARNESS_EXPORTS
+#include "debug/harness/harness_state.h"
+#endif
 
 // The binding library's constructor of API engines (over a native engine, or over none).
 extern "C" IApiEngineBase* CreateKestApiEngine(void* nativeEngine);
 
 namespace {
 
-// A missing or negative length records an empty result.
-std::string_view mockedBytes(const void* bytes, int32_t length) {
-  if (bytes == nullptr || length <= 0) return {};
-  return {static_cast<const char*>(bytes), static_cast<std::size_t>(length)};
+// The journal these exports record into: none in libKestDebugger.so.
+kest::CallJournal* exportJournal() {
+#ifdef KEST_HARNESS_EXPORTS
+  return &kest::harness::gJournal;
+#else
+  return nullptr;
+#endif
 }
 
 }  // namespace
@@ -22,14 +30,18 @@ std::string_view mockedBytes(const void* bytes, int32_t length) {
 extern "C" {
 
 KEST_API IApiEngineBase* CreateDebugApiEngine(void) {
-  return kest::createDebugApiEngine(&CreateKestApiEngine, &kest::gFakeEngine);
+  return kest::createDebugApiEngine(&CreateKestApiEngine, &kest::gFakeEngine, exportJournal());
 }
 
-KEST_API void* CreateFakeRtcEngine(void) { return new tevra::rtc::FakeIRtcEngine(); }
+KEST_API void* CreateFakeRtcEngine(void) {
+  auto* const engine = new tevra::rtc::FakeIRtcEngine();
+  if (kest::CallJournal* journal = exportJournal()) engine->harnessId = journal->nextFakeEngineId();
+  return engine;
+}
 
 KEST_API void MockApiResult(const char* name, const void* bytes, int32_t length) {
   if (name == nullptr) return;
-  kest::gMockTable.mockResult(name, mockedBytes(bytes, length));
+  kest::gMockTable.mockResult(name, kest::mockedBytes(bytes, length));
 }
 
 KEST_API void MockApiReturnCode(const char* name, int32_t code) {
@@ -38,13 +50,24 @@ KEST_API void MockApiReturnCode(const char* name, int32_t code) {
 }
 
 KEST_API int32_t TriggerEventWithFakeApiEngine(IApiEngineBase* apiEngine, const ApiCallParams* params) {
-  tevra::rtc::FakeIRtcEngine* engine =
-      apiEngine == nullptr ? nullptr : static_cast<kest::KestDebugApiEngine*>(apiEngine)->GetNativeEngine();
-  return tevra::rtc::dispatchTriggerEvent(engine, params);
+  auto* const debugEngine = static_cast<kest::KestDebugApiEngine*>(apiEngine);
+  tevra::rtc::FakeIRtcEngine* engine = debugEngine == nullptr ? nullptr : debugEngine->GetNativeEngine();
+  const int32_t code = tevra::rtc::dispatchTriggerEvent(engine, params);
+  if (kest::CallJournal* journal = exportJournal()) {
+    journal->recordTrigger(kest::JournalTarget::kDebugEngine,
+                           debugEngine == nullptr ? 0 : debugEngine->journalId, params, code);
+  }
+  return code;
 }
 
 KEST_API int32_t TriggerEventWithFakeRtcEngine(void* engine, const ApiCallParams* params) {
-  return tevra::rtc::dispatchTriggerEvent(static_cast<tevra::rtc::FakeIRtcEngine*>(engine), params);
+  auto* const fakeEngine = static_cast<tevra::rtc::FakeIRtcEngine*>(engine);
+  const int32_t code = tevra::rtc::dispatchTriggerEvent(fakeEngine, params);
+  if (kest::CallJournal* journal = exportJournal()) {
+    journal->recordTrigger(kest::JournalTarget::kFakeEngine,
+                           fakeEngine == nullptr ? 0 : fakeEngine->harnessId, params, code);
+  }
+  return code;
 }
 
 }  // extern "C"

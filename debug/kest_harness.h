@@ -107,9 +107,14 @@ KEST_API int32_t KestSetLogLevel(int32_t level);
 typedef void (*KestLogCallback)(void* user, int32_t level, const char* message, const char* file, int32_t line,
                                 const char* function);
 
-/* Routes every record to `callback` with `user` (borrowed, passed back untouched) instead of standard
- * output; a null callback restores standard output. */
-KEST_API void KestSetLogCallback(KestLogCallback callback, void* user);
+/* Answer of KestSetLogCallback called from inside a log callback. */
+#define KEST_CALLED_FROM_CALLBACK (-3)
+
+/* Routes every record to `callback` with `user` (borrowed, passed back untouched) instead of the logger's
+ * sinks (standard output unless the process changed them); a null callback gives the sinks back. 0, or -3
+ * when called from inside a log callback (nothing changes: the running callback's sink would be destroyed
+ * under it). Not to be called while other threads log. */
+KEST_API int32_t KestSetLogCallback(KestLogCallback callback, void* user);
 
 #ifdef __cplusplus
 }

@@ -4,34 +4,99 @@
 #include <utility>
 
 namespace kest {
+namespace {
 
-void MockTable::replace(std::string_view name, MockEntry entry) {
-  std::lock_guard<std::mutex> guard(lock_);
-  const auto found = entries_.find(name);
-  if (found != entries_.end()) {
-    found->second = std::move(entry);
-  } else {
-    entries_.emplace(std::string(name), std::move(entry));
+// The queued one-shot mocks stay when a standing mock replaces another.
+MockEntry& entryFor(std::map<std::string, MockEntry, std::less<>>& entries, std::string_view name) {
+  const auto found = entries.find(name);
+  if (found != entries.end()) return found->second;
+  return entries.emplace(std::string(name), MockEntry{}).first->second;
+}
+
+int32_t answer(const MockAnswer& mock, int32_t realCode, char* result) {
+  if ((mock.flags & kMockResult) != 0 && result != nullptr && !mock.result.empty()) {
+    std::memcpy(result, mock.result.data(), mock.result.size());
   }
+  return (mock.flags & kMockReturnCode) != 0 ? mock.returnCode : realCode;
+}
+
+MockApplied kindOf(const MockAnswer& mock, bool once) {
+  if (mock.flags == 0) return MockApplied::kNone;
+  if ((mock.flags & kMockReturnCode) != 0) return once ? MockApplied::kCodeOnce : MockApplied::kCode;
+  return once ? MockApplied::kResultOnce : MockApplied::kResult;
+}
+
+}  // namespace
+
+void MockTable::replace(std::string_view name, MockAnswer answer) {
+  std::lock_guard<std::mutex> guard(lock_);
+  static_cast<MockAnswer&>(entryFor(entries_, name)) = std::move(answer);
+  empty_.store(false, std::memory_order_release);
+}
+
+void MockTable::enqueue(std::string_view name, MockAnswer answer) {
+  std::lock_guard<std::mutex> guard(lock_);
+  entryFor(entries_, name).once.push_back(std::move(answer));
+  empty_.store(false, std::memory_order_release);
 }
 
 void MockTable::mockResult(std::string_view name, std::string_view bytes) {
-  replace(name, MockEntry{kMockResult, 0, std::string(bytes)});
+  replace(name, MockAnswer{kMockResult, 0, std::string(bytes)});
 }
 
 void MockTable::mockReturnCode(std::string_view name, int32_t code) {
-  replace(name, MockEntry{kMockReturnCode, code, {}});
+  replace(name, MockAnswer{kMockReturnCode, code, {}});
 }
 
-int32_t MockTable::apply(std::string_view name, int32_t realCode, char* result) const {
+void MockTable::mockResultOnce(std::string_view name, std::string_view bytes) {
+  enqueue(name, MockAnswer{kMockResult, 0, std::string(bytes)});
+}
+
+void MockTable::mockReturnCodeOnce(std::string_view name, int32_t code) {
+  enqueue(name, MockAnswer{kMockReturnCode, code, {}});
+}
+
+void MockTable::clear(std::string_view name) {
+  std::lock_guard<std::mutex> guard(lock_);
+  const auto found = entries_.find(name);
+  if (found != entries_.end()) entries_.erase(found);
+  empty_.store(entries_.empty(), std::memory_order_release);
+}
+
+void MockTable::clearAll() {
+  std::lock_guard<std::mutex> guard(lock_);
+  entries_.clear();
+  empty_.store(true, std::memory_order_release);
+}
+
+std::size_t MockTable::pendingOnce(std::string_view name) const {
+  std::lock_guard<std::mutex> guard(lock_);
+  const auto found = entries_.find(name);
+  return found == entries_.end() ? 0 : found->second.once.size();
+}
+
+std::size_t MockTable::pendingOnceAll() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  std::size_t pending = 0;
+  for (const auto& entry : entries_) pending += entry.second.once.size();
+  return pending;
+}
+
+int32_t MockTable::apply(std::string_view name, int32_t realCode, char* result, MockApplied* applied) {
+  if (applied != nullptr) *applied = MockApplied::kNone;
+  if (empty_.load(std::memory_order_acquire)) return realCode;
   std::lock_guard<std::mutex> guard(lock_);
   const auto found = entries_.find(name);
   if (found == entries_.end()) return realCode;
-  const MockEntry& entry = found->second;
-  if ((entry.flags & kMockResult) != 0 && result != nullptr && !entry.result.empty()) {
-    std::memcpy(result, entry.result.data(), entry.result.size());
+  MockEntry& entry = found->second;
+  if (entry.once.empty()) {
+    if (applied != nullptr) *applied = kindOf(entry, false);
+    return answer(entry, realCode, result);
   }
-  return (entry.flags & kMockReturnCode) != 0 ? entry.returnCode : realCode;
+  if (applied != nullptr) *applied = kindOf(entry.once.front(), true);
+  const int32_t code = answer(entry.once.front(), realCode, result);
+  entry.once.pop_front();
+  return code;
 }
 
 std::optional<MockEntry> MockTable::find(std::string_view name) const {

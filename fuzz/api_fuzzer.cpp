@@ -1,17 +1,21 @@
-// Arbitrary sequences of mocks, API calls and trigger calls through debug engines. A model of the mock
-// table, kept beside the process-wide one, predicts what every call may answer and what it leaves in the
-// caller's result buffer.
+// Arbitrary sequences of mocks (standing and one-shot), mocks cleared, API calls, trigger calls, journal
+// reads and resets through debug engines of the harness library's exports. A model of the mock table and
+// of the journal's bounds, kept beside the process-wide ones, predicts what every call may answer, what it
+// leaves in the caller's result buffer, and what the journal holds.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "debug/kest_debugger.h"
+#include "debug/kest_harness.h"
 #include "fuzz/fuzz_check.h"
 #include "wrapper/api_table.h"
 #include "wrapper/tevra_rtc_wrapper.h"
@@ -26,7 +30,17 @@ enum class Op : uint8_t {
   kCreateEngine,
   kDestroyEngine,
   kTrigger,
-  kMaxValue = kTrigger,
+  kMockResultOnce,
+  kMockReturnCodeOnce,
+  kClearMock,
+  kClearMocks,
+  kPendingOnceMocks,
+  kJournalCheck,
+  kJournalSetLimit,
+  kJournalClear,
+  kResetFakeEngine,
+  kReset,
+  kMaxValue = kReset,
 };
 
 constexpr std::size_t kMaxEngines = 4;
@@ -36,6 +50,10 @@ constexpr char kUntouched = '\x7f';
 constexpr int32_t kRealCodes[] = {0, -1, -2, -4, -7};
 constexpr int32_t kNoEngine = -7;
 constexpr int32_t kTriggerCodes[] = {0, -1, -2, -7, -10086};
+constexpr int32_t kBadArgument = -2;
+// Small, so that reading the whole journal stays cheap; the limit ops stay below it.
+constexpr int32_t kJournalLimit = 64;
+constexpr int32_t kLowestLimitTried = -2;
 
 struct Mock {
   bool returnsCode = false;
@@ -43,9 +61,31 @@ struct Mock {
   std::string result;  // copied when !returnsCode
 };
 
-// The process-wide table outlives each input, so its model does too.
-std::map<std::string, Mock> gModel;
+struct Mocks {
+  std::optional<Mock> standing;
+  std::deque<Mock> once;
+};
+
+// The process-wide table and journal outlive each input, so their models do too.
+std::map<std::string, Mocks> gModel;
 std::size_t gLongestResult = 0;
+
+struct JournalModel {
+  std::size_t limit = kJournalLimit;
+  std::size_t size = 0;
+  uint64_t dropped = 0;
+
+  void record() {
+    if (limit == 0) return;
+    if (size == limit) {
+      ++dropped;
+    } else {
+      ++size;
+    }
+  }
+  void clear() { size = dropped = 0; }
+};
+JournalModel gJournal;
 
 struct EngineDeleter {
   void operator()(IApiEngineBase* engine) const { delete engine; }
@@ -65,7 +105,16 @@ std::string pickName(FuzzedDataProvider& input) {
   return input.ConsumeRandomLengthString(kMaxText);
 }
 
-void mockResult(FuzzedDataProvider& input) {
+// A result mock as recorded from `bytes` and `length`; its model (empty for null bytes or a length
+// below one).
+Mock resultMock(bool nullBytes, const std::string& bytes, int32_t length) {
+  Mock mock;
+  if (!nullBytes && length > 0) mock.result.assign(bytes.data(), static_cast<std::size_t>(length));
+  gLongestResult = std::max(gLongestResult, mock.result.size());
+  return mock;
+}
+
+void mockResult(FuzzedDataProvider& input, bool once) {
   const bool nullName = input.ConsumeBool();
   const std::string name = pickName(input);
   const bool nullBytes = input.ConsumeBool();
@@ -73,21 +122,53 @@ void mockResult(FuzzedDataProvider& input) {
   // Negative lengths are accepted input; positive ones never run past the bytes given.
   int32_t length = input.ConsumeIntegral<int32_t>();
   if (length > 0) length = std::min<int32_t>(length, static_cast<int32_t>(bytes.size()));
-  MockApiResult(nullName ? nullptr : name.c_str(), nullBytes ? nullptr : bytes.data(), length);
+  (once ? KestMockApiResultOnce : MockApiResult)(nullName ? nullptr : name.c_str(),
+                                                 nullBytes ? nullptr : bytes.data(), length);
   if (nullName) return;
-  Mock& mock = gModel[name.c_str()];
-  mock = Mock{};
-  if (!nullBytes && length > 0) mock.result.assign(bytes.data(), static_cast<std::size_t>(length));
-  gLongestResult = std::max(gLongestResult, mock.result.size());
+  Mocks& mocks = gModel[name.c_str()];
+  Mock mock = resultMock(nullBytes, bytes, length);
+  if (once) {
+    mocks.once.push_back(std::move(mock));
+  } else {
+    mocks.standing = std::move(mock);
+  }
 }
 
-void mockReturnCode(FuzzedDataProvider& input) {
+void mockReturnCode(FuzzedDataProvider& input, bool once) {
   const bool nullName = input.ConsumeBool();
   const std::string name = pickName(input);
   const int32_t code = input.ConsumeIntegral<int32_t>();
-  MockApiReturnCode(nullName ? nullptr : name.c_str(), code);
+  (once ? KestMockApiReturnCodeOnce : MockApiReturnCode)(nullName ? nullptr : name.c_str(), code);
   if (nullName) return;
-  gModel[name.c_str()] = Mock{true, code, {}};
+  Mocks& mocks = gModel[name.c_str()];
+  if (once) {
+    mocks.once.push_back(Mock{true, code, {}});
+  } else {
+    mocks.standing = Mock{true, code, {}};
+  }
+}
+
+void clearMock(FuzzedDataProvider& input) {
+  const bool nullName = input.ConsumeBool();
+  const std::string name = pickName(input);
+  KestClearMock(nullName ? nullptr : name.c_str());
+  if (!nullName) gModel.erase(name.c_str());
+}
+
+std::size_t modelPending(const char* name) {
+  std::size_t pending = 0;
+  for (const auto& [modelName, mocks] : gModel) {
+    if (name == nullptr || modelName == name) pending += mocks.once.size();
+  }
+  return pending;
+}
+
+void pendingOnceMocks(FuzzedDataProvider& input) {
+  const bool nullName = input.ConsumeBool();
+  const std::string name = pickName(input);
+  const char* const asked = nullName ? nullptr : name.c_str();
+  kest::fuzz::check(static_cast<std::size_t>(KestPendingOnceMocks(asked)) == modelPending(asked),
+                    "pending one-shot mocks differ from the model", KestPendingOnceMocks(asked));
 }
 
 void callApi(FuzzedDataProvider& input, IApiEngineBase& engine) {
@@ -99,20 +180,85 @@ void callApi(FuzzedDataProvider& input, IApiEngineBase& engine) {
   params.name = name.c_str();
   params.data = data.c_str();
   params.result = buffer.data();
-  const int32_t code = engine.CallApi(&params);
-
   const auto found = gModel.find(name.c_str());
-  const bool mockedCode = found != gModel.end() && found->second.returnsCode;
-  kest::fuzz::check(isOneOf(code, kRealCodes) || (mockedCode && code == found->second.code),
+  const std::size_t pendingBefore = found == gModel.end() ? 0 : found->second.once.size();
+  const int32_t code = engine.CallApi(&params);
+  gJournal.record();
+
+  // A queued mock is taken exactly when the real call succeeded, which only the queue's length tells.
+  const auto pendingAfter = static_cast<std::size_t>(KestPendingOnceMocks(name.c_str()));
+  const bool tookOnce = pendingBefore > 0 && pendingAfter + 1 == pendingBefore;
+  kest::fuzz::check(tookOnce || pendingAfter == pendingBefore, "a call changed the queue by more than one",
+                    static_cast<long>(pendingAfter));
+  std::optional<Mock> applied;
+  if (tookOnce) {
+    applied = found->second.once.front();
+    found->second.once.pop_front();
+  } else if (found != gModel.end()) {
+    applied = found->second.standing;
+  }
+  if (pendingBefore > 0 && !tookOnce) {
+    kest::fuzz::check(code < 0 && isOneOf(code, kRealCodes), "a queued mock was skipped by a success", code);
+  }
+
+  const bool mockedCode = applied && applied->returnsCode;
+  kest::fuzz::check(isOneOf(code, kRealCodes) || (mockedCode && code == applied->code),
                     "CallApi answered an undocumented code", code);
+  if (tookOnce && mockedCode) kest::fuzz::check(code == applied->code, "one-shot code not applied", code);
   if (code < 0 && !mockedCode) {
     const bool untouched = std::all_of(buffer.begin(), buffer.end(), [](char c) { return c == kUntouched; });
     kest::fuzz::check(untouched, "a failed call wrote into the result buffer", code);
   }
-  if (code >= 0 && found != gModel.end() && !found->second.returnsCode) {
-    const std::string& mocked = found->second.result;
+  if (code >= 0 && applied && !applied->returnsCode) {
+    const std::string& mocked = applied->result;
     kest::fuzz::check(std::equal(mocked.begin(), mocked.end(), buffer.begin()), "mocked result not copied",
                       static_cast<long>(mocked.size()));
+  }
+}
+
+// The journal against its model: its size, its dropped count, and sequence numbers that only grow; a
+// text export read through a buffer of arbitrary capacity writes nothing past it.
+void checkJournal(FuzzedDataProvider& input) {
+  kest::fuzz::check(static_cast<std::size_t>(KestJournalSize()) == gJournal.size, "journal size",
+                    KestJournalSize());
+  const int32_t length = KestJournalJson(nullptr, 0);
+  kest::fuzz::check(length > 0, "journal length", length);
+  const int32_t capacity = input.ConsumeIntegralInRange<int32_t>(kLowestLimitTried, length + 1);
+  std::vector<char> text(static_cast<std::size_t>(length) + 2, kUntouched);
+  const int32_t answer = KestJournalJson(text.data(), capacity);
+  if (capacity < 0) {
+    kest::fuzz::check(answer == kBadArgument, "negative capacity accepted", answer);
+    kest::fuzz::check(text[0] == kUntouched, "negative capacity wrote", capacity);
+    return;
+  }
+  kest::fuzz::check(answer == length, "journal length changed between reads", answer);
+  kest::fuzz::check(std::all_of(text.begin() + capacity, text.end(), [](char c) { return c == kUntouched; }),
+                    "journal text written past its capacity", capacity);
+  if (capacity <= length) return;
+  const auto journal = nlohmann::json::parse(text.data(), text.data() + length, nullptr, false);
+  kest::fuzz::check(!journal.is_discarded(), "journal text is not JSON", length);
+  kest::fuzz::check(journal["dropped"].get<uint64_t>() == gJournal.dropped, "journal dropped count",
+                    static_cast<long>(journal["dropped"].get<uint64_t>()));
+  const auto& entries = journal["entries"];
+  kest::fuzz::check(entries.size() == gJournal.size, "journal entries", static_cast<long>(entries.size()));
+  for (std::size_t index = 1; index < entries.size(); ++index) {
+    kest::fuzz::check(entries[index]["seq"].get<uint64_t>() > entries[index - 1]["seq"].get<uint64_t>(),
+                      "journal sequence numbers out of order", static_cast<long>(index));
+  }
+}
+
+void setJournalLimit(FuzzedDataProvider& input) {
+  const int32_t limit = input.ConsumeIntegralInRange<int32_t>(kLowestLimitTried, kJournalLimit);
+  const int32_t answer = KestJournalSetLimit(limit);
+  if (limit < 0) {
+    kest::fuzz::check(answer == kBadArgument, "negative journal limit accepted", answer);
+    return;
+  }
+  kest::fuzz::check(answer == 0, "journal limit refused", answer);
+  gJournal.limit = static_cast<std::size_t>(limit);
+  if (gJournal.size > gJournal.limit) {
+    gJournal.dropped += gJournal.size - gJournal.limit;
+    gJournal.size = gJournal.limit;
   }
 }
 
@@ -123,6 +269,7 @@ void trigger(FuzzedDataProvider& input, IApiEngineBase& engine) {
   params.name = name.c_str();
   params.data = data.c_str();
   const int32_t code = TriggerEventWithFakeApiEngine(&engine, &params);
+  gJournal.record();
   kest::fuzz::check(isOneOf(code, kTriggerCodes), "trigger answered an undocumented code", code);
 }
 
@@ -130,6 +277,7 @@ void trigger(FuzzedDataProvider& input, IApiEngineBase& engine) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   kest::fuzz::silenceLogging();
+  KestJournalSetLimit(kJournalLimit);
   return 0;
 }
 
@@ -139,18 +287,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   engines.emplace_back(CreateDebugApiEngine());
   while (input.remaining_bytes() > 0) {
     IApiEngineBase& engine = *engines[input.ConsumeIntegralInRange<std::size_t>(0, engines.size() - 1)];
-    switch (input.ConsumeEnum<Op>()) {
+    const Op op = input.ConsumeEnum<Op>();
+    switch (op) {
       case Op::kMockResult:
-        mockResult(input);
+      case Op::kMockResultOnce:
+        mockResult(input, op == Op::kMockResultOnce);
         break;
       case Op::kMockReturnCode:
-        mockReturnCode(input);
+      case Op::kMockReturnCodeOnce:
+        mockReturnCode(input, op == Op::kMockReturnCodeOnce);
         break;
       case Op::kCallApi:
         callApi(input, engine);
         break;
       case Op::kCallWithoutRecord:
         kest::fuzz::check(engine.CallApi(nullptr) == kNoEngine, "CallApi without a record", 0);
+        gJournal.record();
         break;
       case Op::kCreateEngine:
         if (engines.size() < kMaxEngines) engines.emplace_back(CreateDebugApiEngine());
@@ -160,6 +312,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         break;
       case Op::kTrigger:
         trigger(input, engine);
+        break;
+      case Op::kClearMock:
+        clearMock(input);
+        break;
+      case Op::kClearMocks:
+        KestClearMocks();
+        gModel.clear();
+        break;
+      case Op::kPendingOnceMocks:
+        pendingOnceMocks(input);
+        break;
+      case Op::kJournalCheck:
+        checkJournal(input);
+        break;
+      case Op::kJournalSetLimit:
+        setJournalLimit(input);
+        break;
+      case Op::kJournalClear:
+        KestJournalClear();
+        gJournal.clear();
+        break;
+      case Op::kResetFakeEngine:
+        KestResetFakeEngine();
+        break;
+      case Op::kReset:
+        KestReset();
+        gModel.clear();
+        gJournal.clear();
         break;
     }
   }

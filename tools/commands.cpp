@@ -15,12 +15,6 @@ namespace {
 constexpr std::string_view kAllEventsData = "{}";
 constexpr std::string_view kStandardInput = "-";
 
-std::string unknownEventMessage(const std::string& event) {
-  std::string message = "unknown event '" + event + "'";
-  if (const auto close = closestEvent(eventFamilies(), event)) message += " (did you mean '" + *close + "'?)";
-  return message + "; 'kest-trigger events' lists every event";
-}
-
 bool forwardedExactly(const TriggerOutcome& outcome, const ExpectedForwards& expected) {
   return outcome.events.size() == expected.count &&
          std::all_of(outcome.events.begin(), outcome.events.end(),
@@ -47,7 +41,7 @@ int fireEvent(Output& output, const std::string& event, const std::string& json)
   for (const ForwardedEvent& forwarded : outcome.events) output.forwarded(forwarded, std::nullopt);
   output.triggered(event, outcome.code, std::nullopt);
   if (outcome.code == tevra::rtc::kTriggerUnknownEvent || outcome.code == tevra::rtc::kTriggerNotHandled) {
-    throw UsageError(unknownEventMessage(event));
+    throw UsageError(unknownEventMessage(eventFamilies(), event));
   }
   return outcome.code == tevra::rtc::kTriggerDelivered ? kExitOk : kExitFailed;
 }
@@ -72,8 +66,8 @@ int fireEveryEvent(Output& output) {
 
 int callApi(Output& output, const CallRequest& request) {
   Session session;
-  if (request.mockResult) session.mockResult(request.api, *request.mockResult);
-  if (request.mockCode) session.mockReturnCode(request.api, *request.mockCode);
+  if (request.mockResult) session.mockResult(request.api, *request.mockResult, MockLifetime::kStanding);
+  if (request.mockCode) session.mockReturnCode(request.api, *request.mockCode, MockLifetime::kStanding);
   const CallOutcome outcome = session.call(request.api, request.json);
   for (const ForwardedEvent& forwarded : outcome.events) output.forwarded(forwarded, std::nullopt);
   output.called(request.api, outcome, std::nullopt);
@@ -88,11 +82,11 @@ int runScenarioFile(Output& output, const std::string& path, std::ostream& error
   Scenario scenario;
   try {
     if (path == kStandardInput) {
-      scenario = parseScenario(std::cin, "<stdin>");
+      scenario = parseScenario(std::cin, "<stdin>", eventFamilies());
     } else {
       std::ifstream file(path);
       if (!file) throw UsageError("cannot open scenario '" + path + "'");
-      scenario = parseScenario(file, path);
+      scenario = parseScenario(file, path, eventFamilies());
     }
   } catch (const ScenarioError& error) {
     throw UsageError(error.what());

@@ -128,4 +128,16 @@ std::optional<std::string> closestEvent(const std::vector<EventFamily>& families
   return best;
 }
 
+bool isKnownEvent(const std::vector<EventFamily>& families, std::string_view name) {
+  return std::any_of(families.begin(), families.end(), [&](const EventFamily& family) {
+    return std::binary_search(family.events.begin(), family.events.end(), name);
+  });
+}
+
+std::string unknownEventMessage(const std::vector<EventFamily>& families, std::string_view name) {
+  std::string message = "unknown event '" + std::string(name) + "'";
+  if (const auto close = closestEvent(families, name)) message += " (did you mean '" + *close + "'?)";
+  return message + "; 'kest-trigger events' lists every event";
+}
+
 }  // namespace kest::tool

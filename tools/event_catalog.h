@@ -35,4 +35,9 @@ ExpectedForwards expectedForwards(std::string_view event);
 // A known event close to a misspelt `name`, if there is one.
 std::optional<std::string> closestEvent(const std::vector<EventFamily>& families, std::string_view name);
 
+bool isKnownEvent(const std::vector<EventFamily>& families, std::string_view name);
+
+// "unknown event 'X' (did you mean 'Y'?); ...": what `fire` and `run` say about a name no family knows.
+std::string unknownEventMessage(const std::vector<EventFamily>& families, std::string_view name);
+
 }  // namespace kest::tool

@@ -95,9 +95,16 @@ int main(int argc, char** argv) {
       "  {\"call\":API,\"data\":{...}}          an API call through the debug engine\n"
       "  {\"mockResult\":API,\"text\":\"...\"}    a mocked result text for later calls of API\n"
       "  {\"mockCode\":API,\"code\":N}          a mocked return code for later calls of API\n"
+      "  {\"mockResultOnce\":API,\"text\":\"...\"}  the same for the next successful call only (they queue)\n"
+      "  {\"mockCodeOnce\":API,\"code\":N}      the same for a return code\n"
+      "  {\"clearMocks\":true}                removes every mock; {\"clearMock\":API} those of one API\n"
+      "  {\"resetEngine\":true}               forgets every registration: triggers answer -7\n"
       "  {\"trigger\":EVENT,\"data\":\"{}\"}      an event fired with that JSON text\n"
-      "  {\"expect\":{\"code\":N,\"event\":NAME,\"result\":\"...\"}}  checks the last call or trigger\n"
-      "Exit status: 0 when every expectation held, 1 at the first that failed, 2 for a malformed line.");
+      "  {\"expect\":{\"code\":N,\"event\":NAME,\"result\":\"...\",\"pendingOnce\":N}}\n"
+      "      checks the last call or trigger, and how many one-shot mocks are still queued\n"
+      "A call or trigger answering a negative code must be followed by an expectation of that code.\n"
+      "Exit status: 0 when every expectation held, 1 at the first that failed or at an unexpected failure\n"
+      "code, 2 for a malformed line or an unknown event.");
 
   // The parser would report a mistyped subcommand as a missing one.
   if (const auto unknown = unknownSubcommand(app, argc, argv)) {

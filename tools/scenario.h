@@ -1,22 +1,35 @@
 // Scenarios: JSON lines, one step each, run in order through one session.
 //   {"call":API,"data":{...}}            an API call through the debug engine
-//   {"mockResult":API,"text":"..."}      a mocked result text
-//   {"mockCode":API,"code":N}            a mocked return code
+//   {"mockResult":API,"text":"..."}      a mocked result text, for every later successful call
+//   {"mockCode":API,"code":N}            a mocked return code, for every later successful call
+//   {"mockResultOnce":API,"text":"..."}  a mocked result text for the next successful call only; several
+//   {"mockCodeOnce":API,"code":N}        queue, first in first out, ahead of the standing mock
+//   {"clearMocks":true}                  removes every mock, standing and queued, of every API
+//   {"clearMock":API}                    removes the mocks of one API
+//   {"resetEngine":true}                 forgets every registration on the fake engine (triggers answer -7
+//                                        until the binding layer registers again)
 //   {"trigger":EVENT,"data":"..."}       an event fired on the fake engine
-//   {"expect":{"code":N,"event":NAME,"result":"..."}}  checks the last call or trigger (any of the three
-//   keys)
+//   {"expect":{"code":N,"event":NAME,"result":"...","pendingOnce":N}}
+//       checks the last call or trigger (its code, an event it forwarded, a call's result text) and the
+//       number of one-shot mocks still queued, any of the four
 // A `data` that is a string is sent as it stands (so that malformed JSON can be sent); any other value is
 // sent as its JSON text; without one, "{}" is sent. Blank lines and lines starting with '#' are skipped.
+//
+// A failure is never passed over: a call or trigger that answers a negative code must be followed by an
+// expectation of its code, and a trigger must name a known event unless the expectation that follows it
+// checks for the code of an unknown one (-1 or -10086).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "tools/event_catalog.h"
 #include "tools/tool_output.h"
 #include "tools/tool_session.h"
 
@@ -28,15 +41,17 @@ class ScenarioError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-enum class StepKind { kCall, kMockResult, kMockCode, kTrigger, kExpect };
+enum class StepKind { kCall, kMockResult, kMockCode, kClearMocks, kResetEngine, kTrigger, kExpect };
 
 struct Step {
   StepKind kind;
   std::size_t line;
-  std::string name;  // the API or the event; empty for an expectation
+  std::string name;  // the API or the event; empty for an expectation, and for clearing every API's mocks
   std::string text;  // the JSON text of a call or trigger, or the mocked result text
   int32_t code = 0;  // the mocked code
-  Json expect;       // the expectation's object
+  MockLifetime lifetime = MockLifetime::kStanding;
+  Json expect;                          // the expectation's object
+  std::optional<int32_t> expectedCode;  // a call or trigger's: the code the first expectation after it checks
 };
 
 struct Scenario {
@@ -44,11 +59,13 @@ struct Scenario {
   std::vector<Step> steps;
 };
 
-// Reads and checks every line before anything runs. Throws ScenarioError at the first malformed line.
-Scenario parseScenario(std::istream& in, const std::string& source);
+// Reads and checks every line before anything runs, trigger names against `families`. Throws ScenarioError
+// at the first malformed line, then at the first trigger of an unknown event.
+Scenario parseScenario(std::istream& in, const std::string& source, const std::vector<EventFamily>& families);
 
-// Runs the steps in order, printing each outcome. Returns true when every expectation held; stops at the
-// first that failed and writes "<source>:<line>: ..." to `errors`.
+// Runs the steps in order, printing each outcome. Returns true when every expectation held and every
+// failure code was expected; stops at the first step that breaks either and writes "<source>:<line>: ..."
+// to `errors`.
 bool runScenario(const Scenario& scenario, Session& session, Output& output, std::ostream& errors);
 
 }  // namespace kest::tool

@@ -51,6 +51,8 @@ std::string counted(std::size_t count, std::string_view one, std::string_view ma
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
+std::string onceText(MockLifetime lifetime) { return lifetime == MockLifetime::kOnce ? ", once" : ""; }
+
 std::string codeText(int32_t code) {
   return std::to_string(code) + " (" + std::string(triggerCodeMeaning(code)) + ")";
 }
@@ -103,18 +105,36 @@ void Output::called(std::string_view api, const CallOutcome& outcome, Line line)
                 (outcome.result.empty() ? ", no result" : ", result " + outcome.result));
 }
 
-void Output::mockedResult(std::string_view api, std::string_view text, Line line) {
+void Output::mockedResult(std::string_view api, std::string_view text, MockLifetime lifetime, Line line) {
   Json out = record(line);
-  out["mockResult"] = api;
+  out[lifetime == MockLifetime::kOnce ? "mockResultOnce" : "mockResult"] = api;
   out["text"] = text;
-  emit(out, linePrefix(line) + "mock " + std::string(api) + " result " + std::string(text));
+  emit(out,
+       linePrefix(line) + "mock " + std::string(api) + " result " + std::string(text) + onceText(lifetime));
 }
 
-void Output::mockedCode(std::string_view api, int32_t code, Line line) {
+void Output::mockedCode(std::string_view api, int32_t code, MockLifetime lifetime, Line line) {
   Json out = record(line);
-  out["mockCode"] = api;
+  out[lifetime == MockLifetime::kOnce ? "mockCodeOnce" : "mockCode"] = api;
   out["code"] = code;
-  emit(out, linePrefix(line) + "mock " + std::string(api) + " code " + std::to_string(code));
+  emit(out,
+       linePrefix(line) + "mock " + std::string(api) + " code " + std::to_string(code) + onceText(lifetime));
+}
+
+void Output::clearedMocks(std::string_view api, Line line) {
+  Json out = record(line);
+  if (api.empty()) {
+    out["clearMocks"] = true;
+  } else {
+    out["clearMock"] = api;
+  }
+  emit(out, linePrefix(line) + (api.empty() ? "clear every mock" : "clear the mocks of " + std::string(api)));
+}
+
+void Output::resetEngine(Line line) {
+  Json out = record(line);
+  out["resetEngine"] = true;
+  emit(out, linePrefix(line) + "reset the fake engine: every registration forgotten");
 }
 
 void Output::checked(const Check& check) {

@@ -29,8 +29,11 @@ class Output {
   void forwarded(const ForwardedEvent& event, Line line);
   void triggered(std::string_view event, int32_t code, Line line);
   void called(std::string_view api, const CallOutcome& outcome, Line line);
-  void mockedResult(std::string_view api, std::string_view text, Line line);
-  void mockedCode(std::string_view api, int32_t code, Line line);
+  void mockedResult(std::string_view api, std::string_view text, MockLifetime lifetime, Line line);
+  void mockedCode(std::string_view api, int32_t code, MockLifetime lifetime, Line line);
+  // `api` empty: every API's mocks.
+  void clearedMocks(std::string_view api, Line line);
+  void resetEngine(Line line);
 
   struct Check {
     std::string_view event;

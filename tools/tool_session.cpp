@@ -125,7 +125,7 @@ TriggerOutcome Session::trigger(std::string_view event, std::string_view data) {
   return {code, std::exchange(received_, {})};
 }
 
-void Session::mockResult(std::string_view api, std::string_view text) {
+void Session::mockResult(std::string_view api, std::string_view text, MockLifetime lifetime) {
   const std::string name(api);
   const std::string terminated(text);  // c_str() carries the NUL that the mock copies with the text
   const std::size_t length = terminated.size() + 1;
@@ -133,13 +133,28 @@ void Session::mockResult(std::string_view api, std::string_view text) {
     throw std::length_error("mocked result of " + name + " is too long");
   }
   resultCapacity_ = std::max(resultCapacity_, length);
-  MockApiResult(name.c_str(), terminated.c_str(), static_cast<int32_t>(length));
+  const auto record = lifetime == MockLifetime::kOnce ? &KestMockApiResultOnce : &MockApiResult;
+  record(name.c_str(), terminated.c_str(), static_cast<int32_t>(length));
 }
 
-void Session::mockReturnCode(std::string_view api, int32_t code) {
+void Session::mockReturnCode(std::string_view api, int32_t code, MockLifetime lifetime) {
   const std::string name(api);
-  MockApiReturnCode(name.c_str(), code);
+  const auto record = lifetime == MockLifetime::kOnce ? &KestMockApiReturnCodeOnce : &MockApiReturnCode;
+  record(name.c_str(), code);
 }
+
+void Session::clearMocks(std::optional<std::string_view> api) {
+  if (!api) {
+    KestClearMocks();
+    return;
+  }
+  const std::string name(*api);
+  KestClearMock(name.c_str());
+}
+
+int32_t Session::pendingOnceMocks() const { return KestPendingOnceMocks(nullptr); }
+
+void Session::resetEngine() { KestResetFakeEngine(); }
 
 void Session::registerEveryFamily() {
   for (std::string_view api : kEngineRegistrations) requireSuccess(api, call(api, kNoData));

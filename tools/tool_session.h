@@ -1,16 +1,17 @@
-// One harness session: a debug API engine over the library's fake engine, driven through the exported
-// functions and the stand-in binding library exactly as a binding layer's test harness drives them. The
-// stand-in's forwarders report every event they receive to this session.
+// One harness session: a debug API engine over the harness library's fake engine, driven through the
+// exported functions and the stand-in binding library exactly as a binding layer's test harness drives them.
+// The stand-in's forwarders report every event they receive to this session.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "debug/kest_debugger.h"
+#include "debug/kest_harness.h"
 
 namespace kest::tool {
 
@@ -40,6 +41,8 @@ struct TriggerOutcome {
 // What a trigger call's code means: "delivered", "no observer", "unknown event", "not handled", "failed".
 std::string_view triggerCodeMeaning(int32_t code);
 
+enum class MockLifetime { kStanding, kOnce };
+
 // The event sink is process-wide, so only one session may exist at a time.
 class Session {
  public:
@@ -53,10 +56,19 @@ class Session {
   // One event through TriggerEventWithFakeApiEngine; `data` is its JSON text, passed as it stands.
   TriggerOutcome trigger(std::string_view event, std::string_view data);
 
-  // Mocks are process-wide and each replaces the one recorded before for the same API. A result text is
+  // Mocks are process-wide. A standing mock replaces the one recorded before for the same API; a one-shot
+  // mock queues behind the API's earlier ones and is used up by one successful call. A result text is
   // mocked with its terminating NUL, so that a successful call reads back exactly `text`.
-  void mockResult(std::string_view api, std::string_view text);
-  void mockReturnCode(std::string_view api, int32_t code);
+  void mockResult(std::string_view api, std::string_view text, MockLifetime lifetime);
+  void mockReturnCode(std::string_view api, int32_t code, MockLifetime lifetime);
+  // Every mock of every API, or (given one) every mock of `api`: standing and queued.
+  void clearMocks(std::optional<std::string_view> api);
+  // One-shot mocks still queued, for every API.
+  int32_t pendingOnceMocks() const;
+
+  // Forgets every registration of the fake engine: triggers answer -7 until the binding layer registers
+  // again. Players and their ids stay.
+  void resetEngine();
 
   // Registers the stand-in's forwarder for every event family through the stand-in's own APIs, creating a
   // media player for the player families. Throws std::runtime_error naming the first call that fails.

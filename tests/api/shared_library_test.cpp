@@ -1,14 +1,11 @@
 // The built libKestDebugger.so as a harness meets it: its dynamic symbols, loading it and resolving the
 // exports by name, its load and unload, and the state its exports share.
 #include <dlfcn.h>
-#include <elf.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +13,7 @@
 #include "debug/debug_api_engine.h"
 #include "debug/kest_debugger.h"
 #include "debug/rtc/fakes/fake_irtc_engine.h"
+#include "tests/api/dynamic_symbols.h"
 
 namespace kest {
 namespace {
@@ -24,39 +22,6 @@ const std::set<std::string> kSixExports = {
     "CreateDebugApiEngine", "CreateFakeRtcEngine",           "MockApiResult",
     "MockApiReturnCode",    "TriggerEventWithFakeApiEngine", "TriggerEventWithFakeRtcEngine",
 };
-
-template <class Record>
-Record readAt(const std::vector<char>& image, std::size_t offset) {
-  Record record{};
-  if (offset + sizeof record <= image.size()) std::memcpy(&record, image.data() + offset, sizeof record);
-  return record;
-}
-
-// Names of the symbols the library's dynamic symbol table defines (undefined references left out).
-std::set<std::string> definedDynamicSymbols(const char* path) {
-  std::ifstream file(path, std::ios::binary | std::ios::ate);
-  std::vector<char> image(static_cast<std::size_t>(std::max<std::streamoff>(file.tellg(), 0)));
-  file.seekg(0);
-  file.read(image.data(), static_cast<std::streamsize>(image.size()));
-  const auto header = readAt<Elf64_Ehdr>(image, 0);
-  if (image.size() < sizeof header || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
-      header.e_ident[EI_CLASS] != ELFCLASS64) {
-    ADD_FAILURE() << path << " is not a 64-bit ELF file";
-    return {};
-  }
-  std::set<std::string> names;
-  for (std::size_t index = 0; index < header.e_shnum; ++index) {
-    const auto section = readAt<Elf64_Shdr>(image, header.e_shoff + index * header.e_shentsize);
-    if (section.sh_type != SHT_DYNSYM || section.sh_entsize == 0) continue;
-    const auto strings = readAt<Elf64_Shdr>(image, header.e_shoff + section.sh_link * header.e_shentsize);
-    for (std::size_t entry = 1; entry < section.sh_size / section.sh_entsize; ++entry) {
-      const auto symbol = readAt<Elf64_Sym>(image, section.sh_offset + entry * section.sh_entsize);
-      if (symbol.st_shndx == SHN_UNDEF || symbol.st_name == 0) continue;
-      names.insert(std::string(image.data() + strings.sh_offset + symbol.st_name));
-    }
-  }
-  return names;
-}
 
 // The six exports resolved by name from one loaded copy of the library.
 struct Exports {
@@ -108,7 +73,7 @@ int32_t callApi(IApiEngineBase* engine, const char* name, std::string* result = 
 }
 
 TEST(SharedLibrarySymbols, DefinesExactlyTheSixExports) {
-  EXPECT_EQ(kSixExports, definedDynamicSymbols(KEST_DEBUGGER_LIBRARY));
+  EXPECT_EQ(kSixExports, test::definedDynamicSymbols(KEST_DEBUGGER_LIBRARY));
 }
 
 // One copy loaded for the whole suite, as a harness keeps it.

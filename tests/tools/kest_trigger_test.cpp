@@ -90,6 +90,67 @@ const char kMockingScenario[] =
 
 const char kInitialize[] = "{\"call\":\"RtcEngine_initialize\"}\n";
 
+// A retry after a failed call: the one-shot mocks queue ahead of the standing one and are used up in order.
+const char kOneShotScenario[] =
+    "{\"mockResult\":\"RtcEngine_enterChannel\",\"text\":\"standing\"}\n"
+    "{\"mockCodeOnce\":\"RtcEngine_enterChannel\",\"code\":-17}\n"
+    "{\"mockResultOnce\":\"RtcEngine_enterChannel\",\"text\":\"retried\"}\n"
+    "{\"expect\":{\"pendingOnce\":2}}\n"
+    "{\"call\":\"RtcEngine_enterChannel\",\"data\":{\"channel\":\"lobby\"}}\n"
+    "{\"expect\":{\"code\":-17,\"pendingOnce\":1}}\n"
+    "{\"call\":\"RtcEngine_enterChannel\",\"data\":{\"channel\":\"lobby\"}}\n"
+    "{\"expect\":{\"code\":0,\"result\":\"retried\",\"pendingOnce\":0}}\n"
+    "{\"call\":\"RtcEngine_enterChannel\",\"data\":{\"channel\":\"lobby\"}}\n"
+    "{\"expect\":{\"code\":0,\"result\":\"standing\"}}\n";
+
+// A failed real call takes nothing from the queue.
+const char kOneShotKeptByAFailedCall[] =
+    "{\"mockCodeOnce\":\"RtcEngine_initialize\",\"code\":7}\n"
+    "{\"call\":\"RtcEngine_initialize\",\"data\":\"{\"}\n"
+    "{\"expect\":{\"code\":-2,\"pendingOnce\":1}}\n"
+    "{\"call\":\"RtcEngine_initialize\"}\n"
+    "{\"expect\":{\"code\":7,\"pendingOnce\":0}}\n";
+
+// Clearing one API's mocks leaves the other API's; clearing every mock empties the queues too.
+const char kClearingScenario[] =
+    "{\"mockCode\":\"RtcEngine_initialize\",\"code\":3}\n"
+    "{\"mockCode\":\"RtcEngine_enterChannel\",\"code\":4}\n"
+    "{\"mockCodeOnce\":\"RtcEngine_enterChannel\",\"code\":5}\n"
+    "{\"clearMock\":\"RtcEngine_initialize\"}\n"
+    "{\"call\":\"RtcEngine_initialize\"}\n"
+    "{\"expect\":{\"code\":0,\"pendingOnce\":1}}\n"
+    "{\"clearMocks\":true}\n"
+    "{\"expect\":{\"pendingOnce\":0}}\n"
+    "{\"call\":\"RtcEngine_enterChannel\",\"data\":{\"channel\":\"lobby\"}}\n"
+    "{\"expect\":{\"code\":0,\"result\":\"{\\\"result\\\":0}\"}}\n";
+
+// A reset forgets the handler and the player's observer but keeps the player: registering on its id again
+// reaches the new observer.
+const char kResetScenario[] =
+    "{\"call\":\"RtcEngine_initialize\"}\n"
+    "{\"call\":\"RtcEngine_createMediaPlayer\"}\n"
+    "{\"expect\":{\"result\":\"{\\\"result\\\":1}\"}}\n"
+    "{\"call\":\"MediaPlayer_registerPlayerSourceObserver\",\"data\":{\"playerId\":1}}\n"
+    "{\"trigger\":\"RtcEngineEventHandler_onJoinChannelSuccess\"}\n"
+    "{\"expect\":{\"code\":0,\"event\":\"RtcEngineEventHandler_onJoinChannelSuccess\"}}\n"
+    "{\"resetEngine\":true}\n"
+    "{\"trigger\":\"RtcEngineEventHandler_onJoinChannelSuccess\"}\n"
+    "{\"expect\":{\"code\":-7}}\n"
+    "{\"trigger\":\"MediaPlayerSourceObserver_onCompleted\"}\n"
+    "{\"expect\":{\"code\":-7}}\n"
+    "{\"call\":\"RtcEngine_registerEventHandler\"}\n"
+    "{\"call\":\"MediaPlayer_registerPlayerSourceObserver\",\"data\":{\"playerId\":1}}\n"
+    "{\"expect\":{\"code\":0}}\n"
+    "{\"trigger\":\"RtcEngineEventHandler_onJoinChannelSuccess\"}\n"
+    "{\"expect\":{\"code\":0,\"event\":\"RtcEngineEventHandler_onJoinChannelSuccess\"}}\n"
+    "{\"trigger\":\"MediaPlayerSourceObserver_onCompleted\"}\n"
+    "{\"expect\":{\"code\":0,\"event\":\"MediaPlayerSourceObserver_onCompleted\"}}\n";
+
+const char kMisspeltTrigger[] = "{\"trigger\":\"RtcEngineEventHandler_onJoinChanelSuccess\"}\n";
+const char kMisspeltSuggestion[] =
+    "<stdin>:2: unknown event 'RtcEngineEventHandler_onJoinChanelSuccess' (did you mean "
+    "'RtcEngineEventHandler_onJoinChannelSuccess'?)";
+
 const ToolCase kToolCases[] = {
     // events
     {"EventsCountsEveryFamilyAndTheTotal",
@@ -253,6 +314,119 @@ const ToolCase kToolCases[] = {
      {"line 4: call RtcEngine_queryHardwareEncoderAvailable: code 0, result mocked",
       "line 10: expect {\"code\":-10086}: held"},
      ""},
+    {"RunAOneShotRetry",
+     {"run", "-"},
+     kOneShotScenario,
+     kOk,
+     {"{\"line\":2,\"mockCodeOnce\":\"RtcEngine_enterChannel\",\"code\":-17}",
+      "{\"line\":3,\"mockResultOnce\":\"RtcEngine_enterChannel\",\"text\":\"retried\"}",
+      "{\"line\":4,\"expect\":{\"pendingOnce\":2},\"held\":true}",
+      "\"summary\":\"10 steps, 4 expectations held\""},
+     ""},
+    {"RunAOneShotKeptByAFailedCall",
+     {"run", "-"},
+     kOneShotKeptByAFailedCall,
+     kOk,
+     {"\"summary\":\"5 steps, 2 expectations held\""},
+     ""},
+    {"RunAPendingCountThatDiffers",
+     {"run", "-"},
+     "{\"mockCodeOnce\":\"RtcEngine_initialize\",\"code\":7}\n{\"expect\":{\"pendingOnce\":0}}\n",
+     kFailed,
+     {"{\"line\":2,\"expect\":{\"pendingOnce\":0},\"held\":false,\"actual\":{\"pendingOnce\":1}}"},
+     "<stdin>:2: expectation failed: expected {\"pendingOnce\":0}, got {\"pendingOnce\":1}"},
+    {"RunClearingMocks",
+     {"run", "-"},
+     kClearingScenario,
+     kOk,
+     {"{\"line\":4,\"clearMock\":\"RtcEngine_initialize\"}", "{\"line\":7,\"clearMocks\":true}",
+      "\"summary\":\"10 steps, 3 expectations held\""},
+     ""},
+    {"RunAResetEngine",
+     {"run", "-"},
+     kResetScenario,
+     kOk,
+     {"{\"line\":7,\"resetEngine\":true}", "\"summary\":\"18 steps, 7 expectations held\""},
+     ""},
+    {"RunTheNewStepsPretty",
+     {"run", "-", "--pretty"},
+     std::string(kOneShotScenario) + "{\"clearMock\":\"A\"}\n{\"clearMocks\":true}\n{\"resetEngine\":true}\n",
+     kOk,
+     {"line 2: mock RtcEngine_enterChannel code -17, once\n",
+      "line 3: mock RtcEngine_enterChannel result retried, once\n",
+      "line 1: mock RtcEngine_enterChannel result standing\n", "line 11: clear the mocks of A\n",
+      "line 12: clear every mock\n", "line 13: reset the fake engine: every registration forgotten\n"},
+     ""},
+
+    // a misspelt event is refused before anything runs, with the suggestion `fire` gives
+    {"RunRefusesAMisspeltTrigger",
+     {"run", "-"},
+     std::string(kInitialize) + kMisspeltTrigger,
+     kUsage,
+     {},
+     kMisspeltSuggestion,
+     {"\"call\""}},
+    {"RunRefusesAMisspeltTriggerExpectedToDeliver",
+     {"run", "-"},
+     std::string(kInitialize) + kMisspeltTrigger + "{\"expect\":{\"code\":0}}\n",
+     kUsage,
+     {},
+     kMisspeltSuggestion},
+    {"RunRefusesATriggerOfAnUnknownFamily",
+     {"run", "-"},
+     "{\"trigger\":\"Nope_onNothing\"}\n{\"expect\":{\"code\":-7}}\n",
+     kUsage,
+     {},
+     "<stdin>:1: unknown event 'Nope_onNothing'"},
+    {"RunAnUnknownEventFiredOnPurpose",
+     {"run", "-"},
+     std::string(kInitialize) + kMisspeltTrigger + "{\"expect\":{\"code\":-1}}\n",
+     kOk,
+     {"\"trigger\":\"RtcEngineEventHandler_onJoinChanelSuccess\",\"code\":-1", "\"expectations\":1"},
+     ""},
+
+    // a failure code nothing expects fails the run, at its own line
+    {"RunFailsAtAnUncheckedFailedCall",
+     {"run", "-"},
+     "{\"call\":\"RtcEngine_nothing\"}\n" + std::string(kInitialize),
+     kFailed,
+     {"{\"line\":1,\"call\":\"RtcEngine_nothing\",\"code\":-4"},
+     "<stdin>:1: call RtcEngine_nothing answered -4 and no expectation checks it; follow it with "
+     "{\"expect\":{\"code\":-4}} if the failure is meant",
+     {"\"line\":2", "\"summary\""}},
+    {"RunFailsAtAnUncheckedFailedTrigger",
+     {"run", "-"},
+     "{\"trigger\":\"MetadataObserver_onMetadataReceived\"}\n",
+     kFailed,
+     {"\"code\":-7,\"meaning\":\"no observer\""},
+     "<stdin>:1: trigger MetadataObserver_onMetadataReceived answered -7 (no observer) and no expectation "
+     "checks it",
+     {"\"summary\""}},
+    {"RunFailsWhenOnlyTheEventOfAFailureIsChecked",
+     {"run", "-"},
+     "{\"trigger\":\"AudioSpectrumObserver_onLocalAudioSpectrum\"}\n"
+     "{\"expect\":{\"event\":\"AudioSpectrumObserver_onLocalAudioSpectrum\"}}\n",
+     kFailed,
+     {},
+     "<stdin>:1: trigger AudioSpectrumObserver_onLocalAudioSpectrum answered -7"},
+    {"RunFailsAtAnUncheckedMockedFailure",
+     {"run", "-"},
+     "{\"mockCodeOnce\":\"RtcEngine_initialize\",\"code\":-17}\n" + std::string(kInitialize) + kInitialize +
+         "{\"expect\":{\"code\":0}}\n",
+     kFailed,
+     {},
+     "<stdin>:2: call RtcEngine_initialize answered -17 and no expectation checks it",
+     {"\"line\":3"}},
+    {"RunADeliberateFailureCheckedAfterAMock",
+     {"run", "-"},
+     "{\"mockCode\":\"RtcEngine_enterChannel\",\"code\":-17}\n"
+     "{\"call\":\"RtcEngine_enterChannel\",\"data\":{\"channel\":\"lobby\"}}\n"
+     "{\"clearMocks\":true}\n"
+     "{\"expect\":{\"code\":-17}}\n",
+     kOk,
+     {"{\"line\":4,\"expect\":{\"code\":-17},\"held\":true}", "\"summary\":\"4 steps, 1 expectation held\""},
+     ""},
+
     {"RunRejectsALineThatIsNotJson",
      {"run", "-"},
      std::string(kInitialize) + "{\"call\":\n",
@@ -309,6 +483,36 @@ const ToolCase kToolCases[] = {
      {},
      "<stdin>:2: a step must be a JSON object",
      {"\"call\""}},
+    {"RunRejectsAFlagStepThatIsNotTrue",
+     {"run", "-"},
+     "{\"resetEngine\":\"yes\"}\n",
+     kUsage,
+     {},
+     "<stdin>:1: \"resetEngine\" must be true"},
+    {"RunRejectsClearingTheMocksOfNoName",
+     {"run", "-"},
+     "{\"clearMock\":\"\"}\n",
+     kUsage,
+     {},
+     "<stdin>:1: the name is empty"},
+    {"RunRejectsAOneShotCodeWithoutItsCode",
+     {"run", "-"},
+     "{\"mockCodeOnce\":\"A\"}\n",
+     kUsage,
+     {},
+     "<stdin>:1: \"code\" is missing"},
+    {"RunRejectsANegativePendingCount",
+     {"run", "-"},
+     "{\"expect\":{\"pendingOnce\":-1}}\n",
+     kUsage,
+     {},
+     "<stdin>:1: \"pendingOnce\" must not be negative"},
+    {"RunRejectsACodeExpectedWithAPendingCountBeforeAnyCall",
+     {"run", "-"},
+     "{\"expect\":{\"pendingOnce\":0,\"code\":0}}\n",
+     kUsage,
+     {},
+     "<stdin>:1: nothing to check"},
     {"RunAMissingFile",
      {"run", "/nonexistent/scenario.jsonl"},
      "",
@@ -397,7 +601,7 @@ TEST(ToolFireAll, FiresEveryEventTheLibraryKnows) {
 
 // Every expectation a shipped scenario writes is reported as held, one record per "expect" line.
 TEST(ToolScenario, ShippedScenariosHoldEveryExpectation) {
-  for (const char* file : {"first_session.jsonl", "media_player.jsonl"}) {
+  for (const char* file : {"first_session.jsonl", "media_player.jsonl", "between_tests.jsonl"}) {
     const std::string path = kShippedScenarios + file;
     std::ifstream scenario(path);
     ASSERT_TRUE(scenario) << path;
@@ -420,14 +624,21 @@ TEST(ToolScenario, ShippedScenariosHoldEveryExpectation) {
   }
 }
 
-// The tool reaches the process-wide fake engine and mock table through the shared library only: a copy
-// linked into the executable would be a second, unreachable engine.
-TEST(ToolBinary, HoldsNoSecondFakeEngineOrMockTable) {
+// The tool reaches the process-wide fake engine, mock table and journal through the harness library only: a
+// copy linked into the executable would be a second, unreachable engine. It loads that library and never
+// the six-export one beside it, which holds a fake engine of its own.
+TEST(ToolBinary, HoldsNoSecondFakeEngineMockTableOrJournal) {
   const CommandResult symbols = runCommand({{KEST_NM, "-C", KEST_TRIGGER}, "", {}});
   ASSERT_EQ(symbols.status, kOk) << symbols.err;
   ASSERT_NE(symbols.out.find("listTriggerFamilies"), std::string::npos) << "no symbol table to check";
-  EXPECT_EQ(symbols.out.find("kest::gFakeEngine"), std::string::npos);
-  EXPECT_EQ(symbols.out.find("kest::gMockTable"), std::string::npos);
+  for (const char* global : {"kest::gFakeEngine", "kest::gMockTable", "kest::harness::gJournal"}) {
+    EXPECT_EQ(symbols.out.find(global), std::string::npos) << global;
+  }
+
+  const CommandResult dynamic = runCommand({{KEST_READELF, "-d", KEST_TRIGGER}, "", {}});
+  ASSERT_EQ(dynamic.status, kOk) << dynamic.err;
+  EXPECT_NE(dynamic.out.find("[libKestHarness.so]"), std::string::npos) << dynamic.out;
+  EXPECT_EQ(dynamic.out.find("[libKestDebugger.so]"), std::string::npos) << dynamic.out;
 }
 
 }  // namespace

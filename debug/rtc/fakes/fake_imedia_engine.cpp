@@ -44,4 +44,11 @@ IFaceInfoObserver* FakeIMediaEngine::getFaceInfoObserver() { return faceInfoObse
 
 IVideoFrameObserver* FakeIMediaEngine::getVideoFrameObserver() { return videoFrameObserver; }
 
+void FakeIMediaEngine::clearRegistrations() {
+  audioFrameObserver = nullptr;
+  videoFrameObserver = nullptr;
+  videoEncodedFrameObserver = nullptr;
+  faceInfoObserver = nullptr;
+}
+
 }  // namespace tevra::media

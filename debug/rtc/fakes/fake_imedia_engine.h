@@ -39,6 +39,9 @@ class FakeIMediaEngine : public FakeIMediaEngineInternal {
   virtual IFaceInfoObserver* getFaceInfoObserver();                    // slot 23
   virtual IVideoFrameObserver* getVideoFrameObserver();                // slot 24
 
+  // Forgets every observer registered, as if none ever was.
+  void clearRegistrations();
+
   IAudioFrameObserver* audioFrameObserver = nullptr;
   IVideoFrameObserver* videoFrameObserver = nullptr;
   IVideoEncodedFrameObserver* videoEncodedFrameObserver = nullptr;

@@ -81,4 +81,12 @@ media::IMediaPlayerVideoFrameObserver* FakeIMediaPlayer::getVideoFrameObserver()
 }
 media::IAudioSpectrumObserver* FakeIMediaPlayer::getAudioSpectrumObserver() { return audioSpectrumObserver; }
 
+void FakeIMediaPlayer::clearRegistrations() {
+  customDataProvider = nullptr;
+  sourceObserver = nullptr;
+  audioPcmFrameSink = nullptr;
+  videoFrameObserver = nullptr;
+  audioSpectrumObserver = nullptr;
+}
+
 }  // namespace tevra::rtc

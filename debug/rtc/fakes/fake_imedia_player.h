@@ -59,6 +59,9 @@ class FakeIMediaPlayer : public FakeIMediaPlayerInternal {
   virtual media::IMediaPlayerVideoFrameObserver* getVideoFrameObserver();  // slot 65
   virtual media::IAudioSpectrumObserver* getAudioSpectrumObserver();       // slot 66
 
+  // Forgets every observer, sink and provider registered, as if none ever was; the id stays.
+  void clearRegistrations();
+
   int32_t playerId;
   IMediaPlayerCustomDataProvider* customDataProvider = nullptr;
   IMediaPlayerSourceObserver* sourceObserver = nullptr;

@@ -15,4 +15,6 @@ int32_t FakeIMediaRecorder::setMediaRecorderObserver(IMediaRecorderObserver* obs
 
 IMediaRecorderObserver* FakeIMediaRecorder::getMediaRecorderObserver() { return mediaRecorderObserver; }
 
+void FakeIMediaRecorder::clearRegistrations() { mediaRecorderObserver = nullptr; }
+
 }  // namespace tevra::rtc

@@ -33,6 +33,9 @@ class FakeIMediaRecorder : public FakeIMediaRecorderInternal {
 
   virtual IMediaRecorderObserver* getMediaRecorderObserver();  // slot 7
 
+  // Forgets the observer registered, as if none ever was.
+  void clearRegistrations();
+
   IMediaRecorderObserver* mediaRecorderObserver = nullptr;
 };
 

@@ -35,6 +35,8 @@ int32_t FakeIMusicContentCenter::translateTrackCode(int64_t /*trackCode*/, const
 
 IMusicContentCenterEventHandler* FakeIMusicContentCenter::getEventHandler() { return eventHandler; }
 
+void FakeIMusicContentCenter::clearRegistrations() { eventHandler = nullptr; }
+
 FakeIMusicPlayer* FakeIMusicContentCenter::newMusicPlayer(int32_t playerId) {
   return new FakeIMusicPlayer(playerId);
 }

@@ -34,6 +34,9 @@ class FakeIMusicContentCenter : public FakeIMusicContentCenterInternal {
 
   virtual IMusicContentCenterEventHandler* getEventHandler();  // slot 19
 
+  // Forgets the handler registered, as if none ever was; music player ids go on.
+  void clearRegistrations();
+
   int32_t nextMusicPlayerId = 0;
   IMusicContentCenterEventHandler* eventHandler = nullptr;
 

@@ -85,6 +85,7 @@ int32_t FakeIRtcEngine::setAudioEncodedFrameObserver(const EncodedAudioOptions& 
 RefHolder<IMediaPlayer> FakeIRtcEngine::createMediaPlayer() {
   ++nextMediaPlayerId;
   mediaPlayer = RefHolder<FakeIMediaPlayer>(newMediaPlayer(nextMediaPlayerId));
+  mediaPlayers.push_back(mediaPlayer.get());
   return mediaPlayer;
 }
 
@@ -144,5 +145,17 @@ IDirectCdnStreamingEventHandler* FakeIRtcEngine::getDirectCdnStreamingEventHandl
 media::IAudioSpectrumObserver* FakeIRtcEngine::getAudioSpectrumObserver() { return audioSpectrumObserver; }
 IMetadataObserver* FakeIRtcEngine::getMetadataObserver() { return metadataObserver; }
 FakeIMediaRecorder* FakeIRtcEngine::getMediaRecorder() { return mediaRecorder.get(); }
+
+void FakeIRtcEngine::clearRegistrations() {
+  eventHandler = nullptr;
+  audioEncodedFrameObserver = nullptr;
+  directCdnStreamingEventHandler = nullptr;
+  audioSpectrumObserver = nullptr;
+  metadataObserver = nullptr;
+  for (FakeIMediaPlayer* player : mediaPlayers) player->clearRegistrations();
+  mediaRecorder->clearRegistrations();
+  mediaEngine->clearRegistrations();
+  musicContentCenter->clearRegistrations();
+}
 
 }  // namespace tevra::rtc

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 #include "debug/rtc/fakes/fake_iaudio_device_manager.h"
 #include "debug/rtc/fakes/fake_ilocal_spatial_audio_engine.h"
@@ -105,6 +106,11 @@ class FakeIRtcEngine : public FakeIRtcEngineExInternal {
   virtual IMetadataObserver* getMetadataObserver();                              // slot 319
   virtual FakeIMediaRecorder* getMediaRecorder();                                // slot 320
 
+  // Forgets every handler, observer, provider and sink registered on the engine, its sub-objects and
+  // every media player it made, as if none ever was. Frees nothing: whoever holds a player, the recorder
+  // or a sub-object keeps using it, and player ids go on.
+  void clearRegistrations();
+
   int32_t nextMediaPlayerId = 0;
   IRtcEngineEventHandler* eventHandler = nullptr;
   media::IAudioEncodedFrameObserver* audioEncodedFrameObserver = nullptr;
@@ -119,6 +125,10 @@ class FakeIRtcEngine : public FakeIRtcEngineExInternal {
   std::unique_ptr<media::FakeIMediaEngine> mediaEngine;
   std::unique_ptr<FakeILocalSpatialAudioEngine> localSpatialAudioEngine;
   std::unique_ptr<FakeIMusicContentCenter> musicContentCenter;
+  // Every player made, the current one last: older ones keep what was registered on them.
+  std::vector<FakeIMediaPlayer*> mediaPlayers;
+  // The harness library's number for an engine it made (1, 2, ...); 0 for every other engine.
+  int32_t harnessId = 0;
 
  private:
   // The only allocations of a media player and of the recorder, which are never freed by design (leak

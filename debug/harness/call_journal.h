@@ -1,0 +1,83 @@
+// The harness library's record of what the binding layer sent: one entry per CallApi through a debug
+// engine and per trigger call, oldest first, bounded, behind a lock of its own.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "debug/kest_debugger.h"
+#include "debug/mock_table.h"
+
+namespace kest {
+
+enum class JournalKind { kCall, kTrigger };
+
+// Whose id an entry carries: a debug engine's, or (a trigger on a fake engine) a fake engine's.
+enum class JournalTarget { kDebugEngine, kFakeEngine };
+
+// Texts are kept with a flag rather than as optionals, so that a slot reused for a newer entry keeps the
+// strings' storage.
+struct JournalEntry {
+  uint64_t seq = 0;
+  JournalKind kind = JournalKind::kCall;
+  JournalTarget target = JournalTarget::kDebugEngine;
+  int32_t engineId = 0;
+  bool hasName = false;
+  bool hasData = false;
+  std::string name;
+  std::string data;
+  int32_t code = 0;
+  // Calls only.
+  int32_t realCode = 0;
+  MockApplied mock = MockApplied::kNone;
+  uint32_t bufferCount = 0;
+};
+
+// Entries live in a ring of slots that grows up to the limit and is then reused, oldest first: once warm,
+// recording copies the texts into storage already there instead of allocating. A clear keeps the slots.
+class CallJournal {
+ public:
+  static constexpr std::size_t kDefaultLimit = 10000;
+
+  // `params` may be null; its result buffer is never read (its size is unknown).
+  void recordCall(int32_t engineId, const ApiCallParams* params, int32_t realCode, int32_t code,
+                  MockApplied mock);
+  void recordTrigger(JournalTarget target, int32_t engineId, const ApiCallParams* params, int32_t code);
+
+  // {"dropped":N,"entries":[...]}; bytes that are not UTF-8 come out as U+FFFD.
+  std::string json() const;
+  std::size_t size() const;
+  // Sequence numbers go on after a clear.
+  void clear();
+  // Drops the oldest entries at once when more are held; 0 stops recording.
+  void setLimit(std::size_t entries);
+
+  // Ids in creation order, 1 first.
+  int32_t nextDebugEngineId() { return debugEngineIds_.fetch_add(1, std::memory_order_relaxed) + 1; }
+  int32_t nextFakeEngineId() { return fakeEngineIds_.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+ private:
+  // Whether an entry would be kept: checked before anything else, so a stopped journal costs one load.
+  bool recording() const { return limit_.load(std::memory_order_relaxed) != 0; }
+  // Fills the next slot with the record's texts, then through `fill`, under the lock.
+  template <class Fill>
+  void record(const ApiCallParams* params, Fill fill);
+  // The slot for a new entry, with its sequence number set (null when recording stopped meanwhile). The
+  // caller fills the rest under the lock.
+  JournalEntry* nextSlot();
+
+  mutable std::mutex lock_;
+  std::atomic<std::size_t> limit_{kDefaultLimit};
+  std::vector<JournalEntry> slots_;
+  std::size_t head_ = 0;   // the oldest entry's slot
+  std::size_t count_ = 0;  // entries held, from head_ on, wrapping
+  uint64_t nextSeq_ = 1;
+  uint64_t dropped_ = 0;
+  std::atomic<int32_t> debugEngineIds_{0};
+  std::atomic<int32_t> fakeEngineIds_{0};
+};
+
+}  // namespace kest

@@ -1,0 +1,118 @@
+// The harness library's own exports, beside the six (debug/exports.cpp, compiled with journaling on).
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "debug/debug_api_engine.h"
+#include "debug/harness/harness_state.h"
+#include "debug/harness/log_routing.h"
+#include "debug/kest_harness.h"
+#include "debug/rtc/event_triggers/trigger_dispatcher.h"
+#include "debug/rtc/fakes/fake_irtc_engine.h"
+
+namespace kest::harness {
+
+CallJournal gJournal;
+
+namespace {
+
+constexpr int32_t kDone = 0;
+
+int32_t clampedCount(std::size_t count) {
+  return static_cast<int32_t>(std::min<std::size_t>(count, std::numeric_limits<int32_t>::max()));
+}
+
+// snprintf's contract: as much as fits with its NUL, and the whole length (a length past int32_t's range
+// answers its largest value, still above any capacity).
+int32_t writeText(const std::string& text, char* out, int32_t capacity) {
+  if (capacity < 0 || (out == nullptr && capacity > 0)) return KEST_BAD_ARGUMENT;
+  if (capacity > 0) {
+    const std::size_t copied = std::min(text.size(), static_cast<std::size_t>(capacity) - 1);
+    std::memcpy(out, text.data(), copied);
+    out[copied] = '\0';
+  }
+  return clampedCount(text.size());
+}
+
+std::string eventsJson() {
+  nlohmann::ordered_json families = nlohmann::ordered_json::array();
+  for (tevra::rtc::TriggerFamilyEvents& family : tevra::rtc::listTriggerFamilies()) {
+    std::sort(family.events.begin(), family.events.end());
+    nlohmann::ordered_json events = nlohmann::ordered_json::array();
+    for (std::string_view event : family.events) events.push_back(std::string(event));
+    families.push_back({{"prefix", std::string(family.prefix)}, {"events", std::move(events)}});
+  }
+  nlohmann::ordered_json list;
+  list["families"] = std::move(families);
+  return list.dump();
+}
+
+}  // namespace
+}  // namespace kest::harness
+
+using kest::harness::gJournal;
+
+extern "C" {
+
+KEST_API int32_t KestJournalJson(char* out, int32_t capacity) {
+  return kest::harness::writeText(gJournal.json(), out, capacity);
+}
+
+KEST_API int32_t KestJournalSize(void) { return kest::harness::clampedCount(gJournal.size()); }
+
+KEST_API void KestJournalClear(void) { gJournal.clear(); }
+
+KEST_API int32_t KestJournalSetLimit(int32_t entries) {
+  if (entries < 0) return KEST_BAD_ARGUMENT;
+  gJournal.setLimit(static_cast<std::size_t>(entries));
+  return kest::harness::kDone;
+}
+
+KEST_API void KestClearMocks(void) { kest::gMockTable.clearAll(); }
+
+KEST_API void KestClearMock(const char* name) {
+  if (name == nullptr) return;
+  kest::gMockTable.clear(name);
+}
+
+KEST_API void KestMockApiResultOnce(const char* name, const void* bytes, int32_t length) {
+  if (name == nullptr) return;
+  kest::gMockTable.mockResultOnce(name, kest::mockedBytes(bytes, length));
+}
+
+KEST_API void KestMockApiReturnCodeOnce(const char* name, int32_t code) {
+  if (name == nullptr) return;
+  kest::gMockTable.mockReturnCodeOnce(name, code);
+}
+
+KEST_API int32_t KestPendingOnceMocks(const char* name) {
+  const std::size_t pending =
+      name == nullptr ? kest::gMockTable.pendingOnceAll() : kest::gMockTable.pendingOnce(name);
+  return kest::harness::clampedCount(pending);
+}
+
+KEST_API void KestResetFakeEngine(void) { kest::gFakeEngine.clearRegistrations(); }
+
+KEST_API void KestReset(void) {
+  KestJournalClear();
+  KestClearMocks();
+  KestResetFakeEngine();
+}
+
+KEST_API int32_t KestListEventsJson(char* out, int32_t capacity) {
+  return kest::harness::writeText(kest::harness::eventsJson(), out, capacity);
+}
+
+KEST_API int32_t KestSetLogLevel(int32_t level) {
+  return kest::harness::setLogLevel(level) ? kest::harness::kDone : KEST_BAD_ARGUMENT;
+}
+
+KEST_API int32_t KestSetLogCallback(KestLogCallback callback, void* user) {
+  return kest::harness::setLogCallback(callback, user) ? kest::harness::kDone : KEST_CALLED_FROM_CALLBACK;
+}
+
+}  // extern "C"

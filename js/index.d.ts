@@ -1,0 +1,149 @@
+// Types of kest-harness, KestDebugger's harness for binding layers tested on Node.js.
+
+/** Where to find libKestHarness.so. */
+export interface LoadOptions {
+  /** The library itself; when given, the only place looked. */
+  path?: string;
+  /** Where KEST_HARNESS_LIBRARY and KEST_PREFIX are read from (default: process.env). */
+  env?: Record<string, string | undefined>;
+}
+
+/** A missing library: `code` is 'KEST_HARNESS_NOT_FOUND' and `searched` every place looked, in order. */
+export interface HarnessNotFoundError extends Error {
+  code: 'KEST_HARNESS_NOT_FOUND';
+  searched: string[];
+}
+
+/** What a call through a debug engine answered. */
+export interface CallResult {
+  /** The binding library's code, or the mocked one. */
+  code: number;
+  /** The text written into the result buffer, up to its NUL ('' when nothing was written). */
+  result: string;
+}
+
+/** The JSON text of a call or trigger: a string as it stands, an object or array as its JSON text. */
+export type CallData = string | object;
+
+/** One entry of the journal: a call through a debug engine, or a trigger. */
+export interface JournalEntry {
+  seq: number;
+  kind: 'call' | 'trigger';
+  /** The debug engine's id (1, 2, ... in creation order). */
+  engine?: number;
+  /** For a trigger on a separate fake engine, that engine's id. */
+  fakeEngine?: number;
+  name: string | null;
+  data: string | null;
+  code: number;
+  /** Calls only: what the binding library answered before any mock. */
+  realCode?: number;
+  /** Calls only: the mock that applied. */
+  mock?: 'none' | 'result' | 'code' | 'resultOnce' | 'codeOnce';
+  /** Calls only. */
+  bufferCount?: number;
+}
+
+export interface Journal {
+  /** Entries lost to the limit since the last clear. */
+  dropped: number;
+  entries: JournalEntry[];
+}
+
+export interface EventFamily {
+  prefix: string;
+  /** Full event names, sorted. */
+  events: string[];
+}
+
+export type LogLevelName = 'trace' | 'debug' | 'info' | 'warning' | 'error' | 'critical' | 'off';
+
+export interface LogRecord {
+  level: number;
+  levelName: LogLevelName;
+  message: string;
+  /** The source file that logged, as the library's build recorded it. */
+  file: string;
+  line: number;
+  /** The qualified function that logged. */
+  function: string;
+}
+
+/** One event the stand-in binding library forwarded. */
+export interface ForwardedEvent {
+  event: string;
+  /** The callback's arguments, parsed. */
+  data: unknown;
+  /** The JSON text the binding library produced. */
+  json: string;
+}
+
+/** Removes the listener it was returned for. */
+export type Unsubscribe = () => void;
+
+export declare const TriggerCode: Readonly<{
+  DELIVERED: 0;
+  NOT_HANDLED: -1;
+  FAILED: -2;
+  NO_OBSERVER: -7;
+  UNKNOWN_EVENT: -10086;
+}>;
+
+export declare const LogLevel: Readonly<Record<LogLevelName, number>>;
+
+/** A debug API engine over the process-wide fake engine. */
+export declare class DebugEngine implements Disposable {
+  private constructor();
+  readonly closed: boolean;
+  /** One API call through the engine's CallApi (slot 1). `data` defaults to '{}'. */
+  call(name: string, data?: CallData): CallResult;
+  /** Fires `event` with `data` (default '{}') on the fake engine behind this engine; a TriggerCode. */
+  trigger(event: string, data?: CallData): number;
+  /** Destroys the engine; registrations on the fake engine stay. A second call does nothing. */
+  close(): void;
+  [Symbol.dispose](): void;
+}
+
+/** The harness over one loaded libKestHarness.so. Every function throws TypeError or RangeError for a bad
+ * argument before anything reaches the library, and rethrows what a listener threw during the call. */
+export declare class Harness implements Disposable {
+  private constructor();
+  /** The library's real path. */
+  readonly path: string;
+  createEngine(): DebugEngine;
+  /** Later successful calls of `name` get this result: a text (read back exactly) or raw bytes. */
+  mockResult(name: string, result: string | Uint8Array): void;
+  /** Later successful calls of `name` answer `code`. */
+  mockCode(name: string, code: number): void;
+  /** Queues a one-shot result for the next successful call of `name`. */
+  mockResultOnce(name: string, result: string | Uint8Array): void;
+  /** Queues a one-shot code for the next successful call of `name`. */
+  mockCodeOnce(name: string, code: number): void;
+  clearMocks(): void;
+  clearMock(name: string): void;
+  /** One-shot mocks still queued for `name`, or for every API. */
+  pendingOnce(name?: string): number;
+  journal(): Journal;
+  clearJournal(): void;
+  /** Keeps at most `entries` entries (10000 until set); 0 stops recording. */
+  setJournalLimit(entries: number): void;
+  events(): EventFamily[];
+  /** Drops every registration on the fake engine; mocks and the journal stay. */
+  resetFakeEngine(): void;
+  /** Clears the journal, the mocks and the fake engine's registrations, and removes every listener. */
+  reset(): void;
+  /** Routes the library's log records to `listener` instead of standard output. */
+  onLog(listener: (record: LogRecord) => void): Unsubscribe;
+  setLogLevel(level: number | LogLevelName): void;
+  /** Receives every event the stand-in binding library forwards, inside the trigger that caused it. */
+  onEvent(listener: (event: ForwardedEvent) => void): Unsubscribe;
+  /** Closes every open engine and removes every listener; the library stays loaded. */
+  close(): void;
+  [Symbol.dispose](): void;
+}
+
+/** The harness over libKestHarness.so, one per library per process. */
+export declare function loadHarness(options?: LoadOptions): Harness;
+
+/** The library's path, or a HarnessNotFoundError naming every place looked. */
+export declare function findHarnessLibrary(options?: LoadOptions): string;

@@ -1,0 +1,42 @@
+// The README's JavaScript example, run as the binding layer's own test file would be: from another folder,
+// importing the package by name.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+
+const PACKAGE_DIR = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+const README = path.join(PACKAGE_DIR, '..', 'README.md');
+const SECTION_HEADING = /^## From JavaScript/m;
+const EXAMPLE_TESTS = 2;
+
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'kest-js-readme-'));
+after(() => fs.rmSync(scratch, { recursive: true, force: true }));
+
+function readmeExample() {
+  const readme = fs.readFileSync(README, 'utf8');
+  const start = readme.search(SECTION_HEADING);
+  assert.notEqual(start, -1, 'README has no JavaScript section');
+  const block = /```js\n([\s\S]*?)```/.exec(readme.slice(start));
+  assert.ok(block, 'the JavaScript section has no js example');
+  return block[1];
+}
+
+test('the README example passes as a test file of its own', () => {
+  fs.mkdirSync(path.join(scratch, 'node_modules'));
+  fs.symlinkSync(PACKAGE_DIR, path.join(scratch, 'node_modules', 'kest-harness'));
+  const file = path.join(scratch, 'binding.test.mjs');
+  fs.writeFileSync(file, readmeExample());
+
+  // Without the runner's own marker, which would make the inner runner report to this one.
+  const { NODE_TEST_CONTEXT, ...env } = process.env;
+  const options = { cwd: scratch, env, encoding: 'utf8' };
+  const run = spawnSync(process.execPath, ['--test', '--test-reporter=tap', file], options);
+  const output = `${run.stdout}${run.stderr}`;
+  assert.equal(run.status, 0, output);
+  assert.match(output, new RegExp(`^# pass ${EXAMPLE_TESTS}$`, 'm'), output);
+  assert.match(output, /^# fail 0$/m, output);
+});

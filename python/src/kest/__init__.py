@@ -1,0 +1,21 @@
+"""KestDebugger's harness for Python: libKestHarness.so over ctypes, and a pytest plugin.
+
+    import kest
+    harness = kest.load()                      # or the `kest` fixture under pytest
+    with harness.engine() as engine:
+        harness.mock_code_once("RtcEngine_enterChannel", -17)
+        assert engine.call("RtcEngine_enterChannel", {"channel": "lobby"}).code == -17
+"""
+
+from ._harness import (DEFAULT_JOURNAL_LIMIT, DELIVERED, FAILED, LOG_LEVELS, NO_OBSERVER, NOT_HANDLED,
+                       RESULT_CAPACITY, UNKNOWN_EVENT, CallResult, DebugEngine, EventListenerError,
+                       FakeEngine, Harness, Subscription, load, logger)
+from ._library import LIBRARY_ENV, LIBRARY_NAME, PREFIX_ENV, LibraryNotFoundError
+
+__all__ = [
+    "CallResult", "DebugEngine", "EventListenerError", "FakeEngine", "Harness", "LibraryNotFoundError",
+    "Subscription", "load", "logger", "DEFAULT_JOURNAL_LIMIT", "DELIVERED", "FAILED", "LIBRARY_ENV",
+    "LIBRARY_NAME", "LOG_LEVELS", "NO_OBSERVER", "NOT_HANDLED", "PREFIX_ENV", "RESULT_CAPACITY",
+    "UNKNOWN_EVENT"
+]
+__version__ = "0.1.0"

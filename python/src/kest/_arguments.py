@@ -1,0 +1,61 @@
+"""Checks at the package's boundary: nothing of the wrong type or out of range reaches the library."""
+
+import json
+import numbers
+
+INT32_MIN = -(2**31)
+INT32_MAX = 2**31 - 1
+
+
+def text(value, what):
+    """A str as NUL-terminated UTF-8. An inner NUL would silently cut the text at the C side."""
+    if not isinstance(value, str):
+        raise TypeError(f"{what} must be a str, not {type(value).__name__}")
+    if "\0" in value:
+        raise ValueError(f"{what} must not contain a NUL character: {value!r}")
+    return _utf8(value, what)
+
+
+def _utf8(value, what):
+    try:
+        return value.encode("utf-8")
+    except UnicodeEncodeError as error:
+        raise ValueError(f"{what} is not encodable as UTF-8: {error}") from None
+
+
+def optional_text(value, what):
+    return None if value is None else text(value, what)
+
+
+def int32(value, what, minimum=INT32_MIN):
+    """An integer the C side receives unchanged (ctypes would wrap one out of range)."""
+    if isinstance(value, bool) or not isinstance(value, numbers.Integral):
+        raise TypeError(f"{what} must be an int, not {type(value).__name__}")
+    if not minimum <= value <= INT32_MAX:
+        raise ValueError(f"{what} must be within {minimum}..{INT32_MAX}, got {value}")
+    return int(value)
+
+
+def json_text(value):
+    """A call's or trigger's data: a str is sent as it stands (so a malformed text can be sent on
+    purpose), a dict or list as its JSON text, None as a null pointer."""
+    if value is None:
+        return None
+    if isinstance(value, (dict, list)):
+        return json.dumps(value, separators=(",", ":")).encode("utf-8")
+    if isinstance(value, str):
+        return text(value, "data")
+    raise TypeError(f"data must be a str, dict, list or None, not {type(value).__name__}")
+
+
+def result_bytes(value):
+    """A mocked result: a str with its NUL (the caller reads it back as that text), bytes exactly."""
+    if isinstance(value, str):
+        data = _utf8(value, "a mocked result") + b"\0"
+    elif isinstance(value, (bytes, bytearray, memoryview)):
+        data = bytes(value)
+    else:
+        raise TypeError(f"a mocked result must be a str or bytes, not {type(value).__name__}")
+    if len(data) > INT32_MAX:
+        raise ValueError(f"a mocked result is at most {INT32_MAX} bytes, got {len(data)}")
+    return data

@@ -1,0 +1,384 @@
+"""The harness: debug engines, mocks, triggers, the journal, the event list and the stand-in's events."""
+
+import atexit
+import ctypes
+import json
+import logging
+import os
+import threading
+from typing import NamedTuple
+
+from . import _arguments, _library
+
+# Vtable entries under the Itanium C++ ABI, where a virtual destructor takes two entries (the complete
+# object destructor, then the deleting one) and every later slot moves one entry up.
+# IApiEngineBase: slot 0 the destructor, slot 1 CallApi.
+_API_ENGINE_DELETING_DESTRUCTOR = 1  # slot 0
+_API_ENGINE_CALL_API = 2  # slot 1
+# The fake engine (IRtcEngineEx): slot 0 lookupInterface, slot 1 the destructor.
+_FAKE_ENGINE_DELETING_DESTRUCTOR = 2  # slot 1
+
+# The stand-in's result texts, {"result":<value>} and its NUL, always fit in this many bytes.
+RESULT_CAPACITY = 64
+# What the library keeps until KestJournalSetLimit is called.
+DEFAULT_JOURNAL_LIMIT = 10000
+
+# Trigger codes.
+DELIVERED = 0
+NOT_HANDLED = -1
+FAILED = -2
+NO_OBSERVER = -7
+UNKNOWN_EVENT = -10086
+
+# The library's levels are spdlog's, 0 to 6; records arrive at 0 to 5.
+LOG_LEVELS = ("trace", "debug", "info", "warning", "error", "critical", "off")
+# Python has no trace level: it goes below DEBUG.
+TRACE = 5
+_PYTHON_LEVELS = (TRACE, logging.DEBUG, logging.INFO, logging.WARNING, logging.ERROR,
+                  logging.CRITICAL)
+# spdlog's default logger starts at info; a test that changed the level gets this one back.
+_DEFAULT_LOG_LEVEL = LOG_LEVELS.index("info")
+
+logger = logging.getLogger("kest")
+
+
+class CallResult(NamedTuple):
+    """What a call answered: its code and the result text (the buffer up to its first NUL)."""
+
+    code: int
+    result: str
+
+    def json(self):
+        """The result text parsed as JSON."""
+        return json.loads(self.result)
+
+
+class EventListenerError(RuntimeError):
+    """An event listener raised while the library was delivering an event; the original is its cause."""
+
+
+class Subscription:
+    """One listener of the stand-in's forwarded events; cancel() removes it."""
+
+    def __init__(self, listeners, callback):
+        self._listeners = listeners
+        self.callback = callback
+
+    def cancel(self):
+        if self in self._listeners:
+            self._listeners.remove(self)
+
+
+class _ApiEngine:
+    """An API engine object of the library: CallApi through its vtable, destroyed through slot 0."""
+
+    def __init__(self, harness, pointer):
+        self._harness = harness
+        self._pointer = pointer
+        self._call_api = _library.virtual_function(pointer, _API_ENGINE_CALL_API, _library.CallApiFunction)
+
+    @property
+    def closed(self):
+        return self._pointer is None
+
+    def _open_pointer(self):
+        if self._pointer is None:
+            raise ValueError(f"the {type(self).__name__} is closed")
+        return self._pointer
+
+    def call(self, name, data="{}", *, capacity=RESULT_CAPACITY):
+        """Runs API `name` with `data` (a JSON text, a dict or list, or None for a null pointer) and
+        returns its code and result text. The result buffer has at least `capacity` bytes (for a binding
+        library writing longer results) and always room for the longest result mocked so far: a smaller
+        one would let the library write past it."""
+        record = self._harness._record(name, "API name", data)
+        size = max(_arguments.int32(capacity, "capacity", minimum=1), RESULT_CAPACITY,
+                   self._harness._longest_mock + 1)
+        pointer = self._open_pointer()
+        result = ctypes.create_string_buffer(size)
+        record.result = ctypes.cast(result, ctypes.c_void_p)
+        code = self._call_api(pointer, ctypes.byref(record))
+        self._harness._raise_listener_errors()
+        return CallResult(code, result.value.decode("utf-8", "replace"))
+
+    def trigger(self, event, data="{}"):
+        """Fires `event` with JSON text `data` on this engine's fake engine; returns the trigger code."""
+        record = self._harness._record(event, "event name", data)
+        code = self._trigger(self._open_pointer(), ctypes.byref(record))
+        self._harness._raise_listener_errors()
+        return code
+
+    def close(self):
+        """Destroys the object (again: nothing)."""
+        if self._pointer is None:
+            return
+        pointer, self._pointer = self._pointer, None
+        self._harness._engines.discard(self)
+        self._destroy(pointer)
+
+    def _destroy(self, pointer):
+        _library.delete_object(pointer, _API_ENGINE_DELETING_DESTRUCTOR)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.close()
+
+
+class DebugEngine(_ApiEngine):
+    """A debug API engine over the process-wide fake engine: its calls are journaled and mocks apply."""
+
+    def _trigger(self, pointer, record):
+        return self._harness._c.TriggerEventWithFakeApiEngine(pointer, record)
+
+
+class FakeEngine(_ApiEngine):
+    """A separate fake engine, driven through the stand-in's own API engine: registrations made by its
+    calls reach only its own triggers, its calls are neither journaled nor mocked, its triggers are."""
+
+    def __init__(self, harness, fake_pointer, api_pointer):
+        super().__init__(harness, api_pointer)
+        self._fake = fake_pointer
+
+    def _trigger(self, _pointer, record):
+        return self._harness._c.TriggerEventWithFakeRtcEngine(self._fake, record)
+
+    def _destroy(self, pointer):
+        # The API engine borrows the fake engine: it goes first.
+        super()._destroy(pointer)
+        fake, self._fake = self._fake, None
+        _library.delete_object(fake, _FAKE_ENGINE_DELETING_DESTRUCTOR)
+
+
+class Harness:
+    """The loaded harness library and the process-wide state it holds. Get it with kest.load()."""
+
+    def __init__(self, library, path):
+        self._c = library
+        self.path = path
+        self._engines = set()
+        self._listeners = []
+        self._listener_errors = []
+        # Result buffers must hold the longest mocked result: the library copies mocks unbounded.
+        self._longest_mock = 0
+        self._changed_journal_limit = False
+        self._changed_log_level = False
+        self._sink = None
+        # Kept here: the library holds only the function pointer.
+        self._log_callback = _library.LogCallback(_forward_log_record)
+        self._c.KestSetLogCallback(self._log_callback, None)
+        atexit.register(self._detach)
+
+    # ---- engines ----
+
+    def engine(self):
+        """A new debug API engine (a context manager; closed at the latest by end_test())."""
+        pointer = self._c.CreateDebugApiEngine()
+        if not pointer:
+            raise RuntimeError("CreateDebugApiEngine returned null")
+        return self._track(DebugEngine(self, pointer))
+
+    def fake_engine(self):
+        """A new separate fake engine with the stand-in's API engine over it (a context manager)."""
+        create_api_engine = _library.wrapper_function(self._c, "CreateKestApiEngine")
+        fake = self._c.CreateFakeRtcEngine()
+        api = create_api_engine(fake) if fake else None
+        if not api:
+            if fake:
+                _library.delete_object(fake, _FAKE_ENGINE_DELETING_DESTRUCTOR)
+            raise RuntimeError("could not create a fake engine and an API engine over it")
+        return self._track(FakeEngine(self, fake, api))
+
+    def _track(self, engine):
+        self._engines.add(engine)
+        return engine
+
+    # ---- mocks ----
+
+    def mock_result(self, name, result):
+        """Later successful calls of `name` copy `result` (a str, with its NUL; or bytes, exactly) to the
+        start of their result buffer. Replaces the API's standing mock."""
+        self._mock_bytes(self._c.MockApiResult, name, result)
+
+    def mock_code(self, name, code):
+        """Later successful calls of `name` report `code`. Replaces the API's standing mock."""
+        self._c.MockApiReturnCode(_arguments.text(name, "API name"), _arguments.int32(code, "code"))
+
+    def mock_result_once(self, name, result):
+        """Queues a result for the next successful call of `name` (first in, first out)."""
+        self._mock_bytes(self._c.KestMockApiResultOnce, name, result)
+
+    def mock_code_once(self, name, code):
+        """Queues a code for the next successful call of `name` (first in, first out)."""
+        self._c.KestMockApiReturnCodeOnce(_arguments.text(name, "API name"), _arguments.int32(code, "code"))
+
+    def _mock_bytes(self, function, name, result):
+        encoded_name = _arguments.text(name, "API name")
+        data = _arguments.result_bytes(result)
+        self._longest_mock = max(self._longest_mock, len(data))
+        function(encoded_name, data, len(data))
+
+    def clear_mocks(self):
+        """Removes every mock, standing and queued."""
+        self._c.KestClearMocks()
+
+    def clear_mock(self, name):
+        """Removes the standing and queued mocks of API `name`."""
+        self._c.KestClearMock(_arguments.text(name, "API name"))
+
+    def pending_once(self, name=None):
+        """One-shot mocks still queued for `name`, or for every API."""
+        return self._c.KestPendingOnceMocks(_arguments.optional_text(name, "API name"))
+
+    # ---- the journal and the event list ----
+
+    def journal(self):
+        """Every journaled call and trigger, oldest first, as dicts (see kest_harness.h for the fields)."""
+        return self._read_json(self._c.KestJournalJson)["entries"]
+
+    def journal_dropped(self):
+        """Entries lost to the journal's limit since the last clear."""
+        return self._read_json(self._c.KestJournalJson)["dropped"]
+
+    def journal_size(self):
+        return self._c.KestJournalSize()
+
+    def journal_clear(self):
+        self._c.KestJournalClear()
+
+    def journal_limit(self, entries):
+        """Keeps at most `entries` entries, dropping the oldest; 0 stops recording."""
+        self._c.KestJournalSetLimit(_arguments.int32(entries, "journal limit", minimum=0))
+        self._changed_journal_limit = True
+
+    def events(self):
+        """Every family prefix, in the order the dispatcher tests them, with its event names."""
+        families = self._read_json(self._c.KestListEventsJson)["families"]
+        return {family["prefix"]: family["events"] for family in families}
+
+    def _read_json(self, function):
+        # Asks for the length first; asks again if the text grew in between (another thread recording).
+        length = function(None, 0)
+        while length >= 0:
+            buffer = ctypes.create_string_buffer(length + 1)
+            written = function(buffer, len(buffer))
+            if 0 <= written <= length:
+                return json.loads(buffer.value.decode("utf-8"))
+            length = written
+        raise RuntimeError(f"{function.__name__} answered {length}")
+
+    # ---- state ----
+
+    def reset(self):
+        """The library's reset: clears the journal, removes every mock, clears every registration of the
+        process-wide fake engine. Engines and event listeners stay."""
+        self._c.KestReset()
+
+    def end_test(self):
+        """Everything a test leaves behind, undone: closes every engine still open, removes every event
+        listener, gives back a changed journal limit and log level, then reset()."""
+        for engine in list(self._engines):
+            engine.close()
+        self._listeners.clear()
+        self._listener_errors.clear()
+        if self._changed_journal_limit:
+            self._c.KestJournalSetLimit(DEFAULT_JOURNAL_LIMIT)
+            self._changed_journal_limit = False
+        if self._changed_log_level:
+            self._c.KestSetLogLevel(_DEFAULT_LOG_LEVEL)
+            self._changed_log_level = False
+        self.reset()
+
+    def set_log_level(self, level):
+        """Drops the library's records below `level`: a name of LOG_LEVELS or its index."""
+        if isinstance(level, str):
+            if level not in LOG_LEVELS:
+                raise ValueError(f"log level must be one of {', '.join(LOG_LEVELS)}, got {level!r}")
+            level = LOG_LEVELS.index(level)
+        level = _arguments.int32(level, "log level", minimum=0)
+        if self._c.KestSetLogLevel(level) != 0:
+            raise ValueError(f"log level must be within 0..{len(LOG_LEVELS) - 1}, got {level}")
+        self._changed_log_level = True
+
+    # ---- the stand-in's forwarded events ----
+
+    def on_event(self, callback):
+        """Calls `callback(event, data)` for every event the stand-in's observers forward (data is the
+        callback's arguments, parsed). A listener that raises makes the call or trigger that delivered
+        the event raise EventListenerError."""
+        if not callable(callback):
+            raise TypeError(f"callback must be callable, not {type(callback).__name__}")
+        if self._sink is None:
+            set_sink = _library.wrapper_function(self._c, "TevraWrapperSetEventSink")
+            self._sink = _library.EventSink(self._deliver)
+            set_sink(self._sink, None)
+        subscription = Subscription(self._listeners, callback)
+        self._listeners.append(subscription)
+        return subscription
+
+    def _deliver(self, _user, event, data):
+        try:
+            name = event.decode("utf-8", "replace")
+            arguments = json.loads(data.decode("utf-8", "replace"))
+            for subscription in list(self._listeners):
+                subscription.callback(name, arguments)
+        except Exception as error:  # pylint: disable=broad-except
+            # Nothing may propagate into the library: held until the library call returns.
+            self._listener_errors.append(error)
+
+    def _raise_listener_errors(self):
+        if self._listener_errors:
+            first = self._listener_errors[0]
+            self._listener_errors.clear()
+            raise EventListenerError(f"delivering an event to a listener failed: {first!r}") from first
+
+    def _record(self, name, what, data):
+        return _library.ApiCallParams(name=_arguments.text(name, what), data=_arguments.json_text(data))
+
+    def _detach(self):
+        # At interpreter exit the callbacks' Python objects go away before the library does.
+        self._c.KestSetLogCallback(_library.LogCallback(), None)
+        if self._sink is not None:
+            _library.wrapper_function(self._c, "TevraWrapperSetEventSink")(_library.EventSink(), None)
+
+
+def _forward_log_record(_user, level, message, file, line, function):
+    python_level = _PYTHON_LEVELS[min(max(level, 0), len(_PYTHON_LEVELS) - 1)]
+    if not logger.isEnabledFor(python_level):
+        return
+    # The message arrives formatted; with no arguments logging never applies % to it.
+    record = logger.makeRecord(logger.name, python_level, _decode(file), line, _decode(message), None, None,
+                               func=_decode(function))
+    logger.handle(record)
+
+
+def _decode(text):
+    return "" if text is None else text.decode("utf-8", "replace")
+
+
+_loaded = None
+_loading = threading.Lock()
+
+
+def load(path=None):
+    """The harness, loading libKestHarness.so on first use: from `path`, else $KEST_HARNESS_LIBRARY, else
+    the checkout's build tree (build/default/debug), $KEST_PREFIX/lib, the usual prefixes, and the
+    dynamic linker's path. Later calls return the same harness; one naming another file fail, since
+    two copies would each hold their own process-wide state."""
+    global _loaded  # pylint: disable=global-statement
+    with _loading:
+        if _loaded is not None:
+            if path is not None and not _same_file(path, _loaded.path):
+                raise RuntimeError(f"the harness library is already loaded from {_loaded.path}; "
+                                   f"a process can hold only one")
+            return _loaded
+        _loaded = Harness(*_library.open_library(path))
+        return _loaded
+
+
+def _same_file(a, b):
+    try:
+        return os.path.samefile(a, b)
+    except OSError:
+        return False
