@@ -1,6 +1,5 @@
 #include "tools/event_catalog.h"
 
-#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cctype>
@@ -32,21 +31,6 @@ constexpr std::size_t kSpectrumForwards = 2;
 // Further than this many single-letter edits, a name is not taken for a misspelling.
 constexpr std::size_t kMaxSuggestionEdits = 3;
 
-// Building a trigger table to read it writes the extended engine family's observer record, which says
-// nothing about any event of the user's.
-class SilencedLog {
- public:
-  SilencedLog() : level_(spdlog::default_logger_raw()->level()) {
-    spdlog::default_logger_raw()->set_level(spdlog::level::off);
-  }
-  ~SilencedLog() { spdlog::default_logger_raw()->set_level(level_); }
-  SilencedLog(const SilencedLog&) = delete;
-  SilencedLog& operator=(const SilencedLog&) = delete;
-
- private:
-  spdlog::level::level_enum level_;
-};
-
 bool beginsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
@@ -71,11 +55,9 @@ std::size_t editDistance(std::string_view from, std::string_view to) {
 }  // namespace
 
 std::vector<EventFamily> eventFamilies() {
-  const SilencedLog silenced;
   std::vector<EventFamily> families;
   for (const tevra::rtc::TriggerFamilyEvents& listed : tevra::rtc::listTriggerFamilies()) {
     EventFamily family{std::string(listed.prefix), {listed.events.begin(), listed.events.end()}};
-    std::sort(family.events.begin(), family.events.end());
     families.push_back(std::move(family));
   }
   return families;

@@ -40,8 +40,7 @@ int32_t writeText(const std::string& text, char* out, int32_t capacity) {
 
 std::string eventsJson() {
   nlohmann::ordered_json families = nlohmann::ordered_json::array();
-  for (tevra::rtc::TriggerFamilyEvents& family : tevra::rtc::listTriggerFamilies()) {
-    std::sort(family.events.begin(), family.events.end());
+  for (const tevra::rtc::TriggerFamilyEvents& family : tevra::rtc::listTriggerFamilies()) {
     nlohmann::ordered_json events = nlohmann::ordered_json::array();
     for (std::string_view event : family.events) events.push_back(std::string(event));
     families.push_back({{"prefix", std::string(family.prefix)}, {"events", std::move(events)}});
