@@ -1,6 +1,7 @@
-// The arguments that triggers hand to callbacks: fixed values by field kind, records filled field by field
-// in declaration order, and owners for everything allocated on the way, so that a trigger releases it on
-// every path, an exception from a later allocation included. A trigger method reads like
+// The arguments that triggers hand to callbacks: fixed values by field kind, records filled from one
+// declaration per record kind (record_fields.h), and owners for everything allocated on the way, so that a
+// trigger releases it on every path, an exception from a later allocation included. A trigger method reads
+// like
 //     FakeVideoFrame frame;
 //     observer->onCaptureVideoFrame(0, frame.get());
 // Values depend on the field kind alone, never on the trigger's JSON text or a parameter's key name, so
@@ -14,6 +15,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "debug/rtc/event_triggers/record_fields.h"
 #include "debug/rtc/fake_values.h"
 #include "debug/rtc/sdk/media_frame_records.h"
 #include "debug/rtc/sdk/media_player_records.h"
@@ -42,7 +44,7 @@ inline constexpr int32_t kFakeVideoVStride = 16;
 inline constexpr int32_t kPlayerVideoSide = 1;
 inline constexpr uint8_t kPlayerVideoByte = 1;
 
-// Field fillers, one per field kind; each writes its kind's value into every field it is given.
+// Field fillers for code that fills a record by hand; each writes its kind's value into every field given.
 template <auto kValue, class... Ints>
 void fillIntegers(Ints&... fields) {
   static_assert((std::is_integral_v<Ints> && ...));
@@ -56,23 +58,10 @@ template <class... Ints>
 void fillOne(Ints&... fields) {
   fillIntegers<kFakeSmallValue>(fields...);
 }
-template <class... Ints>
-void fillTwo(Ints&... fields) {
-  fillIntegers<kFakeSampleBytes>(fields...);
-}
-template <class... Ints>
-void fillZero(Ints&... fields) {
-  fillIntegers<0>(fields...);
-}
 template <class... Reals>
 void fillReal(Reals&... fields) {
   static_assert((std::is_floating_point_v<Reals> && ...));
   ((fields = static_cast<Reals>(kFakeDouble)), ...);
-}
-template <class... Texts>
-void fillText(Texts&... fields) {
-  static_assert((std::is_same_v<Texts, const char*> && ...));
-  ((fields = kFakeText), ...);
 }
 
 // Owns one new[]'d byte buffer.
@@ -103,35 +92,216 @@ class ByteBuffer {
 // The byte-buffer field filler: `owner` takes a new one-byte buffer holding kFakeByte, `field` points at it.
 void fillByteBuffer(uint8_t*& field, ByteBuffer& owner);
 
-// Record fillers. Fields the record kind leaves alone keep their initialisation.
-void fill(RtcConnection& connection);
-void fill(RtcStats& stats);
-void fill(LocalAudioStats& stats);
-void fill(RemoteAudioStats& stats);
-void fill(LocalVideoStats& stats);
-void fill(RemoteVideoStats& stats);
-void fill(AudioVolumeInfo& info);
-void fill(LastmileProbeLinkResult& result);
-void fill(LastmileProbeResult& result);
-void fill(UplinkNetworkInfo& info);
-void fill(DownlinkEntry& entry);       // gives the entry a text of its own
-void fill(DownlinkNetworkInfo& info);  // gives the record an entry array of its own
-void fill(ClientRoleOptions& options);
-void fill(WlAccStats& stats);
-void fill(TranscodingVideoStream& stream);
-void fill(RenderingTracingInfo& info);
-void fill(UserInfo& info);
-void fill(DirectCdnStreamingStats& stats);
-void fill(RecorderInfo& info);
-void fill(SrcInfo& info);
-void fill(PlayerCacheStats& stats);
-void fill(Optional<PlayerCacheStats>& member);
-void fill(PlayerUpdatedInfo& info);
-void fill(FaceRectangle& face);
-void fill(AudioEncodedFrameFlags& flags);
-void fill(AudioEncodedFrameInfo& info);
-void fill(VideoEncodedFrameInfo& info);
-void fill(media::AudioFrame& frame);
+// ---- Record kinds --------------------------------------------------------------------------------------
+// Every record kind's fields, each once, in the order they are filled (the declaration order, except that a
+// count precedes the array it sizes). Fields filled by an owner class below are declared kOwned; fields
+// whose initialisation the callback sees are declared kKeep, so that a declaration names every member.
+
+inline constexpr field_kind::Fixed<int32_t> kTen{kFakeValue};
+inline constexpr field_kind::Fixed<int32_t> kOne{kFakeSmallValue};
+inline constexpr field_kind::Fixed<int32_t> kTwo{kFakeSampleBytes};
+inline constexpr field_kind::Fixed<int32_t> kZero{0};
+inline constexpr field_kind::Fixed<int32_t> kMinusOne{kFakeNegativeValue};
+inline constexpr field_kind::Fixed<bool> kTrue{true};
+inline constexpr field_kind::Fixed<double> kReal{kFakeDouble};
+inline constexpr field_kind::Fixed<float> kRealFloat{kFakeFloat};
+inline constexpr field_kind::Text kText{};
+inline constexpr field_kind::OwnedText kOwnedText{};
+inline constexpr field_kind::Nested kNested{};
+inline constexpr field_kind::Keep kKeep{};
+inline constexpr field_kind::Owned kOwned{};
+
+#define KEST_RECORD_FIELDS(TYPE, NAME, ...)                       \
+  template <>                                                     \
+  struct RecordFields<TYPE> {                                     \
+    using Record = TYPE;                                          \
+    static constexpr const char* kName = NAME;                    \
+    static constexpr auto kFields = std::make_tuple(__VA_ARGS__); \
+  }
+#define KEST_FIELD(MEMBER, KIND) recordField(#MEMBER, &Record::MEMBER, KIND)
+
+KEST_RECORD_FIELDS(RtcConnection, "RtcConnection", KEST_FIELD(channelName, kText),
+                   KEST_FIELD(localUserId, kTen));
+
+KEST_RECORD_FIELDS(RtcStats, "RtcStats", KEST_FIELD(sessionSeconds, kTen), KEST_FIELD(sentBytes, kTen),
+                   KEST_FIELD(receivedBytes, kTen), KEST_FIELD(sentAudioBytes, kTen),
+                   KEST_FIELD(sentVideoBytes, kTen), KEST_FIELD(receivedAudioBytes, kTen),
+                   KEST_FIELD(receivedVideoBytes, kTen), KEST_FIELD(sendKbps, kTen),
+                   KEST_FIELD(receiveKbps, kTen), KEST_FIELD(receiveAudioKbps, kTen),
+                   KEST_FIELD(sendAudioKbps, kTen), KEST_FIELD(receiveVideoKbps, kTen),
+                   KEST_FIELD(sendVideoKbps, kTen), KEST_FIELD(lastMileDelayMs, kTen),
+                   KEST_FIELD(participantCount, kTen), KEST_FIELD(appCpuPercent, kReal),
+                   KEST_FIELD(systemCpuPercent, kReal), KEST_FIELD(gatewayRoundTripMs, kOne),
+                   KEST_FIELD(appMemoryPercent, kReal), KEST_FIELD(systemMemoryPercent, kReal),
+                   KEST_FIELD(appMemoryKb, kOne), KEST_FIELD(connectMs, kOne),
+                   KEST_FIELD(firstAudioPacketMs, kOne), KEST_FIELD(firstVideoPacketMs, kOne),
+                   KEST_FIELD(firstVideoKeyFrameMs, kOne), KEST_FIELD(packetsBeforeFirstKeyFrame, kOne),
+                   KEST_FIELD(firstAudioBlockMs, kOne), KEST_FIELD(firstVideoBlockMs, kOne),
+                   KEST_FIELD(firstVideoFrameMs, kOne), KEST_FIELD(firstAudioFrameMs, kOne),
+                   KEST_FIELD(firstAudioDecodedMs, kOne), KEST_FIELD(sendLossPercent, kOne),
+                   KEST_FIELD(receiveLossPercent, kOne));
+
+KEST_RECORD_FIELDS(LocalAudioStats, "LocalAudioStats", KEST_FIELD(channelCount, kOne),
+                   KEST_FIELD(sendSampleRateHz, kOne), KEST_FIELD(sendKbps, kOne),
+                   KEST_FIELD(internalCodec, kOne), KEST_FIELD(sendLossPercent, kTen),
+                   KEST_FIELD(earMonitorDelayMs, kOne));
+
+KEST_RECORD_FIELDS(RemoteAudioStats, "RemoteAudioStats", KEST_FIELD(userId, kTen), KEST_FIELD(quality, kOne),
+                   KEST_FIELD(networkDelayMs, kOne), KEST_FIELD(jitterBufferDelayMs, kOne),
+                   KEST_FIELD(lossPercent, kOne), KEST_FIELD(channelCount, kOne),
+                   KEST_FIELD(receiveSampleRateHz, kOne), KEST_FIELD(receiveKbps, kOne),
+                   KEST_FIELD(frozenMs, kOne), KEST_FIELD(frozenPercent, kOne), KEST_FIELD(mosScore, kOne),
+                   KEST_FIELD(concealedFrameCount, kTen), KEST_FIELD(concealedMs, kTen),
+                   KEST_FIELD(activeMs, kOne), KEST_FIELD(publishedMs, kOne),
+                   KEST_FIELD(experienceQuality, kOne), KEST_FIELD(experienceReason, kOne),
+                   KEST_FIELD(receivedPacketCount, kTen));
+
+KEST_RECORD_FIELDS(LocalVideoStats, "LocalVideoStats", KEST_FIELD(userId, kTen), KEST_FIELD(sendKbps, kOne),
+                   KEST_FIELD(sendFrameRate, kOne), KEST_FIELD(captureFrameRate, kOne),
+                   KEST_FIELD(captureWidth, kOne), KEST_FIELD(captureHeight, kOne),
+                   KEST_FIELD(adaptedFrameRate, kOne), KEST_FIELD(adaptedWidth, kOne),
+                   KEST_FIELD(adaptedHeight, kOne), KEST_FIELD(encoderFrameRate, kOne),
+                   KEST_FIELD(encodedWidth, kOne), KEST_FIELD(encodedHeight, kOne),
+                   KEST_FIELD(rendererFrameRate, kOne), KEST_FIELD(targetKbps, kOne),
+                   KEST_FIELD(targetFrameRate, kOne), KEST_FIELD(adaptationReason, kZero),
+                   KEST_FIELD(encodedKbps, kOne), KEST_FIELD(encodedFrameCount, kOne),
+                   KEST_FIELD(codec, kZero), KEST_FIELD(sendLossPercent, kTen),
+                   KEST_FIELD(captureBrightness, kMinusOne), KEST_FIELD(dualStream, kTrue),
+                   KEST_FIELD(encoderAcceleration, kOne));
+
+KEST_RECORD_FIELDS(RemoteVideoStats, "RemoteVideoStats", KEST_FIELD(userId, kTen),
+                   KEST_FIELD(networkDelayMs, kOne), KEST_FIELD(endToEndDelayMs, kOne),
+                   KEST_FIELD(width, kOne), KEST_FIELD(height, kOne), KEST_FIELD(receiveKbps, kOne),
+                   KEST_FIELD(decoderFrameRate, kOne), KEST_FIELD(rendererFrameRate, kOne),
+                   KEST_FIELD(lossPercent, kOne), KEST_FIELD(receiveFrameRate, kOne),
+                   KEST_FIELD(streamKind, kZero), KEST_FIELD(frozenMs, kOne), KEST_FIELD(frozenPercent, kOne),
+                   KEST_FIELD(enhancementKind, kOne), KEST_FIELD(mosScore, kOne), KEST_FIELD(activeMs, kOne),
+                   KEST_FIELD(publishedMs, kOne), KEST_FIELD(receivedPacketCount, kTen));
+
+KEST_RECORD_FIELDS(AudioVolumeInfo, "AudioVolumeInfo", KEST_FIELD(userId, kTen), KEST_FIELD(volume, kTen),
+                   KEST_FIELD(voiceDetected, kTen), KEST_FIELD(pitchHz, kReal));
+
+KEST_RECORD_FIELDS(LastmileProbeLinkResult, "LastmileProbeLinkResult", KEST_FIELD(lossPercent, kTen),
+                   KEST_FIELD(jitterMs, kTen), KEST_FIELD(availableKbps, kTen));
+
+KEST_RECORD_FIELDS(LastmileProbeResult, "LastmileProbeResult", KEST_FIELD(state, kOne),
+                   KEST_FIELD(uplink, kNested), KEST_FIELD(downlink, kNested), KEST_FIELD(roundTripMs, kTen));
+
+KEST_RECORD_FIELDS(UplinkNetworkInfo, "UplinkNetworkInfo", KEST_FIELD(targetBitrateBps, kOne));
+
+// The entry owns its text.
+KEST_RECORD_FIELDS(DownlinkEntry, "DownlinkEntry", KEST_FIELD(userId, kOwnedText),
+                   KEST_FIELD(streamKind, kZero), KEST_FIELD(currentStreamKind, kZero),
+                   KEST_FIELD(expectedBitrateBps, kOne));
+
+// The record owns its entry array.
+KEST_RECORD_FIELDS(DownlinkNetworkInfo, "DownlinkNetworkInfo", KEST_FIELD(bufferDelayThresholdMs, kOne),
+                   KEST_FIELD(bufferLossThresholdPercent, kOne), KEST_FIELD(bitrateCeilingBps, kOne),
+                   KEST_FIELD(entryCount, kOne),
+                   KEST_FIELD(entries, field_kind::OwnedArray<&DownlinkNetworkInfo::entryCount>{}));
+
+KEST_RECORD_FIELDS(ClientRoleOptions, "ClientRoleOptions", KEST_FIELD(audienceLatency, kOne));
+
+KEST_RECORD_FIELDS(WlAccStats, "WlAccStats", KEST_FIELD(delayReductionPercent, kTen),
+                   KEST_FIELD(frozenReductionPercent, kTen), KEST_FIELD(lossReductionPercent, kTen));
+
+KEST_RECORD_FIELDS(TranscodingVideoStream, "TranscodingVideoStream", KEST_FIELD(sourceKind, kZero),
+                   KEST_FIELD(remoteUserId, kTen), KEST_FIELD(imageUrl, kText),
+                   KEST_FIELD(mediaPlayerId, kOne), KEST_FIELD(x, kOne), KEST_FIELD(y, kOne),
+                   KEST_FIELD(width, kOne), KEST_FIELD(height, kOne), KEST_FIELD(layer, kOne),
+                   KEST_FIELD(alpha, kReal), KEST_FIELD(mirrored, kTrue));
+
+KEST_RECORD_FIELDS(RenderingTracingInfo, "RenderingTracingInfo", KEST_FIELD(elapsedMs, kTen),
+                   KEST_FIELD(startToJoinMs, kTen), KEST_FIELD(joinToJoinedMs, kTen),
+                   KEST_FIELD(joinedToRemoteJoinedMs, kTen), KEST_FIELD(remoteJoinedToViewSetMs, kTen),
+                   KEST_FIELD(remoteJoinedToUnmutedMs, kTen), KEST_FIELD(remoteJoinedToFirstPacketMs, kTen));
+
+KEST_RECORD_FIELDS(UserInfo, "UserInfo", KEST_FIELD(userId, kTen), KEST_FIELD(account, kText));
+
+// The bytes belong to Fake<Metadata>.
+KEST_RECORD_FIELDS(Metadata, "Metadata", KEST_FIELD(userId, kTen), KEST_FIELD(streamId, kTen),
+                   KEST_FIELD(bytes, kOwned),
+                   KEST_FIELD(byteCount, field_kind::Fixed<std::size_t>{kFakeBufferBytes}));
+
+KEST_RECORD_FIELDS(DirectCdnStreamingStats, "DirectCdnStreamingStats", KEST_FIELD(videoWidth, kOne),
+                   KEST_FIELD(videoHeight, kOne), KEST_FIELD(frameRate, kOne), KEST_FIELD(videoKbps, kOne),
+                   KEST_FIELD(audioKbps, kOne));
+
+KEST_RECORD_FIELDS(RecorderInfo, "RecorderInfo", KEST_FIELD(fileName, kText), KEST_FIELD(durationMs, kTen),
+                   KEST_FIELD(fileBytes, kTen));
+
+KEST_RECORD_FIELDS(SrcInfo, "SrcInfo", KEST_FIELD(bitrateKbps, kOne), KEST_FIELD(name, kText));
+
+KEST_RECORD_FIELDS(PlayerCacheStats, "PlayerCacheStats", KEST_FIELD(fileCount, kTen),
+                   KEST_FIELD(cacheBytes, kTen), KEST_FIELD(hitCount, kTen));
+
+KEST_RECORD_FIELDS(PlayerUpdatedInfo, "PlayerUpdatedInfo", KEST_FIELD(playerId, kText),
+                   KEST_FIELD(deviceId, kText), KEST_FIELD(cacheStats, kNested));
+
+KEST_RECORD_FIELDS(FaceRectangle, "FaceRectangle", KEST_FIELD(x, kOne), KEST_FIELD(y, kOne),
+                   KEST_FIELD(width, kOne), KEST_FIELD(height, kOne));
+
+KEST_RECORD_FIELDS(AudioEncodedFrameFlags, "AudioEncodedFrameFlags", KEST_FIELD(containsSpeech, kTrue),
+                   KEST_FIELD(sendWhenSilent, kTrue));
+
+KEST_RECORD_FIELDS(AudioEncodedFrameInfo, "AudioEncodedFrameInfo", KEST_FIELD(codec, kOne),
+                   KEST_FIELD(sampleRateHz, kOne), KEST_FIELD(samplesPerChannel, kOne),
+                   KEST_FIELD(channelCount, kOne), KEST_FIELD(flags, kNested),
+                   KEST_FIELD(captureTimeMs, kTen));
+
+KEST_RECORD_FIELDS(VideoEncodedFrameInfo, "VideoEncodedFrameInfo", KEST_FIELD(codec, kZero),
+                   KEST_FIELD(width, kOne), KEST_FIELD(height, kOne), KEST_FIELD(frameRate, kOne),
+                   KEST_FIELD(frameKind, kZero), KEST_FIELD(rotation, kZero), KEST_FIELD(trackId, kOne),
+                   KEST_FIELD(captureTimeMs, kTen), KEST_FIELD(decodeTimeMs, kTen), KEST_FIELD(userId, kTen),
+                   KEST_FIELD(streamKind, kZero));
+
+// The values belong to Fake<SpectrumData>.
+KEST_RECORD_FIELDS(SpectrumData, "SpectrumData", KEST_FIELD(values, kOwned),
+                   KEST_FIELD(valueCount, field_kind::Fixed<std::size_t>{kFakeArrayCount}));
+
+// The spectrum belongs to FakeArray<UserSpectrum>.
+KEST_RECORD_FIELDS(UserSpectrum, "UserSpectrum", KEST_FIELD(userId, kTen), KEST_FIELD(spectrum, kOwned));
+
+KEST_RECORD_FIELDS(media::AudioFrame, "AudioFrame", KEST_FIELD(kind, kZero),
+                   KEST_FIELD(samplesPerChannel, kOne), KEST_FIELD(bytesPerSample, kTwo),
+                   KEST_FIELD(channelCount, kOne), KEST_FIELD(sampleRateHz, kOne), KEST_FIELD(samples, kText),
+                   KEST_FIELD(renderTimeMs, kTen), KEST_FIELD(avSyncKind, kOne),
+                   KEST_FIELD(presentationMs, kTen), KEST_FIELD(trackIndex, kKeep),
+                   KEST_FIELD(rtpTimestamp, kTen));
+
+KEST_RECORD_FIELDS(media::AudioPcmFrame, "AudioPcmFrame", KEST_FIELD(captureTimeMs, kTen),
+                   KEST_FIELD(samplesPerChannel, kTen), KEST_FIELD(sampleRateHz, kOne),
+                   KEST_FIELD(channelCount, kTen), KEST_FIELD(bytesPerSample, kTwo),
+                   KEST_FIELD(samples, kTen));
+
+// The filled form; the planes and buffers belong to Fake<media::VideoFrame>, and the media player's form
+// is that owner's own.
+KEST_RECORD_FIELDS(media::VideoFrame, "VideoFrame", KEST_FIELD(pixelFormat, kZero),
+                   KEST_FIELD(width, field_kind::Fixed<int32_t>{kFakeVideoWidth}),
+                   KEST_FIELD(height, field_kind::Fixed<int32_t>{kFakeVideoHeight}),
+                   KEST_FIELD(yStride, field_kind::Fixed<int32_t>{kFakeVideoYStride}),
+                   KEST_FIELD(uStride, field_kind::Fixed<int32_t>{kFakeVideoUStride}),
+                   KEST_FIELD(vStride, field_kind::Fixed<int32_t>{kFakeVideoVStride}),
+                   KEST_FIELD(yPlane, kOwned), KEST_FIELD(uPlane, kOwned), KEST_FIELD(vPlane, kOwned),
+                   KEST_FIELD(rotation, kOne), KEST_FIELD(renderTimeMs, kTen), KEST_FIELD(avSyncKind, kOne),
+                   KEST_FIELD(metadataBytes, kOwned), KEST_FIELD(metadataSize, kOne),
+                   KEST_FIELD(contextLabel, kText), KEST_FIELD(textureId, kOne),
+                   KEST_FIELD(textureHandle, kKeep), KEST_FIELD(transform, kRealFloat),
+                   KEST_FIELD(alphaPlane, kOwned), KEST_FIELD(pixelBufferLabel, kText),
+                   KEST_FIELD(extraInfoHandle, kKeep));
+
+#undef KEST_FIELD
+#undef KEST_RECORD_FIELDS
+
+// Fills the fields the record kind's declaration fills; the others keep what they hold.
+template <class Record, std::enable_if_t<kHasRecordFields<Record>, int> = 0>
+void fill(Record& record) {
+  fillFields(record);
+}
+
+// The kinds that allocate are filled out of line, once, in fake_arguments.cpp.
+extern template void fillFields(DownlinkEntry& entry);
+extern template void fillFields(DownlinkNetworkInfo& info);
 
 // A record in an owner's own storage, handed to the callback by pointer or reference and valid while the
 // owner lives. Never copied, so that whatever the record points at has exactly one owner.

@@ -1,0 +1,145 @@
+// Record kinds declared as data: each kind lists its fields once, in the order they are filled, and the
+// walkers below fill a record or visit its fields from that one list. A declaration is a constexpr tuple of
+// field descriptors, so filling unrolls at compile time into the same stores as hand-written assignments.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "debug/rtc/fake_values.h"
+#include "debug/rtc/sdk/media_player_records.h"
+
+namespace tevra::rtc {
+
+// Specialised once per record kind (see fake_arguments.h): `kName` and `kFields`, a tuple of RecordField.
+template <class Record>
+struct RecordFields;
+
+template <class T, class = void>
+inline constexpr bool kHasRecordFields = false;
+template <class T>
+inline constexpr bool kHasRecordFields<T, std::void_t<decltype(RecordFields<T>::kFields)>> = true;
+
+template <class Record>
+void fillFields(Record& record);
+
+namespace field_kind {
+
+// A value every field (or every element of an array field) is set to; the value is converted to the
+// member's type as an assignment would.
+template <class Value>
+struct Fixed {
+  Value value;
+
+  template <class Record, class Member>
+  void fill(Record&, Member& member) const {
+    static_assert(std::is_same_v<Member, bool> == std::is_same_v<Value, bool>);
+    static_assert(std::is_floating_point_v<Member> == std::is_floating_point_v<Value>);
+    member = static_cast<Member>(value);
+  }
+  template <class Record, class Element, std::size_t kCount>
+  void fill(Record& record, Element (&member)[kCount]) const {
+    for (Element& element : member) fill(record, element);
+  }
+};
+
+// kFakeText: the shared literal for pointers, a copy for in-record character arrays.
+struct Text {
+  template <class Record>
+  void fill(Record&, const char*& member) const {
+    member = kFakeText;
+  }
+  template <class Record, std::size_t kCapacity>
+  void fill(Record&, char (&member)[kCapacity]) const {
+    static_assert(kCapacity >= sizeof(kFakeText));
+    std::fill(std::begin(member), std::end(member), '\0');
+    std::memcpy(member, kFakeText, sizeof(kFakeText));
+  }
+  template <class Record>
+  void fill(Record&, Optional<const char*>& member) const {
+    member.emplace(kFakeText);
+  }
+};
+
+// A copy of kFakeText that the record owns and releases with delete[]; whatever it held before is released.
+struct OwnedText {
+  template <class Record>
+  void fill(Record&, const char*& member) const {
+    std::unique_ptr<char[]> copy(new char[sizeof(kFakeText)]);
+    std::memcpy(copy.get(), kFakeText, sizeof(kFakeText));
+    delete[] std::exchange(member, copy.release());
+  }
+};
+
+// A record filled from its own declaration.
+struct Nested {
+  template <class Record, class Member>
+  void fill(Record&, Member& member) const {
+    fillFields(member);
+  }
+  template <class Record, class Member>
+  void fill(Record&, Optional<Member>& member) const {
+    Member value{};
+    fillFields(value);
+    member.emplace(value);
+  }
+};
+
+// A new[]'d array that the record owns, as many elements as the record's count field (declared, and so
+// filled, before it), each filled from its own declaration.
+template <auto kCount>
+struct OwnedArray {
+  template <class Record, class Element>
+  void fill(Record& record, Element*& member) const {
+    const auto count = static_cast<std::size_t>(record.*kCount);
+    // Stored before the elements are filled, so the record releases them if a later allocation fails.
+    delete[] std::exchange(member, new Element[count]);
+    std::for_each(member, member + count, [](Element& element) { fillFields(element); });
+  }
+};
+
+// The field keeps its initialisation.
+struct Keep {
+  template <class Record, class Member>
+  void fill(Record&, Member&) const {}
+};
+
+// Filled by the owner class that holds what the field points at.
+struct Owned {
+  template <class Record, class Member>
+  void fill(Record&, Member&) const {}
+};
+
+}  // namespace field_kind
+
+template <class Record, class Member, class Kind>
+struct RecordField {
+  const char* name;  // the member's name in the SDK declaration
+  Member Record::*member;
+  Kind kind;
+};
+
+template <class Record, class Member, class Kind>
+constexpr RecordField<Record, Member, Kind> recordField(const char* name, Member Record::*member, Kind kind) {
+  return {name, member, kind};
+}
+
+// Calls `visit(field)` for every declared field of Record, in declaration order.
+template <class Record, class Visit>
+void forEachField(Visit&& visit) {
+  std::apply([&visit](const auto&... fields) { (visit(fields), ...); }, RecordFields<Record>::kFields);
+}
+
+template <class Record>
+void fillFields(Record& record) {
+  std::apply([&record](const auto&... fields) { (fields.kind.fill(record, record.*fields.member), ...); },
+             RecordFields<Record>::kFields);
+}
+
+}  // namespace tevra::rtc
