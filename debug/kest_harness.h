@@ -95,6 +95,38 @@ KEST_API void KestReset(void);
  * snprintf-style (see above). */
 KEST_API int32_t KestListEventsJson(char* out, int32_t capacity);
 
+/* ---- Events with the test's arguments ----
+ * As TriggerEventWithFakeApiEngine and TriggerEventWithFakeRtcEngine (routing, the observer lookup, the
+ * codes, the log records, what is released when), except that `params->data` must be a JSON object whose
+ * members name parameters of the callback and give their values; every parameter not named gets its fixed
+ * value. KestDescribeEventJson shows each event's parameters with their names and types.
+ *   - integers: a JSON integer within the parameter's width and signedness (enumerations: their integer);
+ *     floating-point: a number; bool: true or false; texts: a string or null
+ *   - records: an object naming fields (nested records likewise); fields not named keep their fixed values
+ *   - an array passed with its count: a JSON array of records; the count follows its length (naming the count
+ *     too is allowed when it agrees)
+ *   - a buffer passed with its length: a string (its bytes) or an array of byte values; the length follows
+ * A text that is not an object, an unknown member at any depth, a value of the wrong type or out of range, a
+ * count that disagrees, or a field the trigger sets itself: -2 and one "exception: {}" record naming the
+ * event, the member's path and what was expected; the callback is not invoked and everything built is
+ * released. Journaled as triggers, with "arguments":true. */
+KEST_API int32_t KestTriggerEventWithArguments(IApiEngineBase* debugEngine, const ApiCallParams* params);
+KEST_API int32_t KestTriggerEventWithArgumentsOnFakeEngine(void* fakeEngine, const ApiCallParams* params);
+
+/* Answer of KestDescribeEventJson for a name that is no event. */
+#define KEST_UNKNOWN_EVENT (-10086)
+
+/* The event's signature, snprintf-style (see above):
+ *   {"event":"RtcEngineEventHandler_onJoinChannelSuccess","family":"RtcEngineEventHandler_",
+ *    "callback":"onJoinChannelSuccess","slot":2,"parameters":[{"name":"channel","type":"text","value":"10"},
+ *    {"name":"uid","type":"uint32","value":10},{"name":"elapsed","type":"int32","value":1}]}
+ * Parameters in the callback's order, each with its type (int8..int64, uint8..uint64, float, double, bool,
+ * text, buffer, array, or a record's name with its "fields", described alike) and the fixed value it gets.
+ * An array names its count parameter ("countName") and its "element" record; a buffer its "lengthName".
+ * A field or parameter the trigger sets itself has "settable":false. "callback" and "slot" are null for an
+ * event whose observer has no callback. -10086 for a null or unknown name. */
+KEST_API int32_t KestDescribeEventJson(const char* event, char* out, int32_t capacity);
+
 /* ---- Log records ----
  * Until one of these is called, the library logs exactly as libKestDebugger.so does: to spdlog's default
  * logger, untouched. Levels are spdlog's: 0 trace, 1 debug, 2 info, 3 warning, 4 error, 5 critical, 6 off. */

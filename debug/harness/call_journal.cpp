@@ -43,6 +43,7 @@ nlohmann::ordered_json toJson(const JournalEntry& entry) {
   json["name"] = textOrNull(entry.hasName, entry.name);
   json["data"] = textOrNull(entry.hasData, entry.data);
   json["code"] = entry.code;
+  if (entry.withArguments) json["arguments"] = true;
   if (entry.kind == JournalKind::kCall) {
     json["realCode"] = entry.realCode;
     json["mock"] = mockName(entry.mock);
@@ -73,6 +74,7 @@ void CallJournal::recordCall(int32_t engineId, const ApiCallParams* params, int3
                              MockApplied mock) {
   record(params, [&](JournalEntry& entry) {
     entry.kind = JournalKind::kCall;
+    entry.withArguments = false;
     entry.target = JournalTarget::kDebugEngine;
     entry.engineId = engineId;
     entry.code = code;
@@ -83,9 +85,10 @@ void CallJournal::recordCall(int32_t engineId, const ApiCallParams* params, int3
 }
 
 void CallJournal::recordTrigger(JournalTarget target, int32_t engineId, const ApiCallParams* params,
-                                int32_t code) {
+                                int32_t code, bool withArguments) {
   record(params, [&](JournalEntry& entry) {
     entry.kind = JournalKind::kTrigger;
+    entry.withArguments = withArguments;
     entry.target = target;
     entry.engineId = engineId;
     entry.code = code;

@@ -30,6 +30,7 @@ struct JournalEntry {
   std::string name;
   std::string data;
   int32_t code = 0;
+  bool withArguments = false;  // a trigger whose data named the callback's arguments
   // Calls only.
   int32_t realCode = 0;
   MockApplied mock = MockApplied::kNone;
@@ -45,7 +46,8 @@ class CallJournal {
   // `params` may be null; its result buffer is never read (its size is unknown).
   void recordCall(int32_t engineId, const ApiCallParams* params, int32_t realCode, int32_t code,
                   MockApplied mock);
-  void recordTrigger(JournalTarget target, int32_t engineId, const ApiCallParams* params, int32_t code);
+  void recordTrigger(JournalTarget target, int32_t engineId, const ApiCallParams* params, int32_t code,
+                     bool withArguments = false);
 
   // {"dropped":N,"entries":[...]}; bytes that are not UTF-8 come out as U+FFFD.
   std::string json() const;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -104,6 +105,34 @@ KEST_API void KestReset(void) {
 
 KEST_API int32_t KestListEventsJson(char* out, int32_t capacity) {
   return kest::harness::writeText(kest::harness::eventsJson(), out, capacity);
+}
+
+KEST_API int32_t KestTriggerEventWithArguments(IApiEngineBase* debugEngine, const ApiCallParams* params) {
+  auto* const engine = static_cast<kest::KestDebugApiEngine*>(debugEngine);
+  const int32_t code = tevra::rtc::dispatchTriggerWithArguments(
+      engine == nullptr ? nullptr : engine->GetNativeEngine(), params);
+  kest::harness::gJournal.recordTrigger(kest::JournalTarget::kDebugEngine,
+                                        engine == nullptr ? 0 : engine->journalId, params, code, true);
+  return code;
+}
+
+KEST_API int32_t KestTriggerEventWithArgumentsOnFakeEngine(void* fakeEngine, const ApiCallParams* params) {
+  auto* const engine = static_cast<tevra::rtc::FakeIRtcEngine*>(fakeEngine);
+  const int32_t code = tevra::rtc::dispatchTriggerWithArguments(engine, params);
+  kest::harness::gJournal.recordTrigger(kest::JournalTarget::kFakeEngine,
+                                        engine == nullptr ? 0 : engine->harnessId, params, code, true);
+  return code;
+}
+
+KEST_API int32_t KestDescribeEventJson(const char* event, char* out, int32_t capacity) {
+  if (event == nullptr) return KEST_UNKNOWN_EVENT;
+  try {
+    const std::optional<nlohmann::json> description = tevra::rtc::describeTriggerEvent(event);
+    if (!description) return KEST_UNKNOWN_EVENT;
+    return kest::harness::writeText(description->dump(), out, capacity);
+  } catch (const std::exception&) {
+    return KEST_BAD_ARGUMENT;
+  }
 }
 
 KEST_API int32_t KestSetLogLevel(int32_t level) {

@@ -110,6 +110,10 @@ inline constexpr field_kind::OwnedText kOwnedText{};
 inline constexpr field_kind::Nested kNested{};
 inline constexpr field_kind::Keep kKeep{};
 inline constexpr field_kind::Owned kOwned{};
+template <class Kind>
+constexpr field_kind::Locked<Kind> locked(Kind kind) {
+  return {kind};
+}
 
 #define KEST_RECORD_FIELDS(TYPE, NAME, ...)                       \
   template <>                                                     \
@@ -221,7 +225,7 @@ KEST_RECORD_FIELDS(UserInfo, "UserInfo", KEST_FIELD(userId, kTen), KEST_FIELD(ac
 // The bytes belong to Fake<Metadata>.
 KEST_RECORD_FIELDS(Metadata, "Metadata", KEST_FIELD(userId, kTen), KEST_FIELD(streamId, kTen),
                    KEST_FIELD(bytes, kOwned),
-                   KEST_FIELD(byteCount, field_kind::Fixed<std::size_t>{kFakeBufferBytes}));
+                   KEST_FIELD(byteCount, locked(field_kind::Fixed<std::size_t>{kFakeBufferBytes})));
 
 KEST_RECORD_FIELDS(DirectCdnStreamingStats, "DirectCdnStreamingStats", KEST_FIELD(videoWidth, kOne),
                    KEST_FIELD(videoHeight, kOne), KEST_FIELD(frameRate, kOne), KEST_FIELD(videoKbps, kOne),
@@ -257,34 +261,35 @@ KEST_RECORD_FIELDS(VideoEncodedFrameInfo, "VideoEncodedFrameInfo", KEST_FIELD(co
 
 // The values belong to Fake<SpectrumData>.
 KEST_RECORD_FIELDS(SpectrumData, "SpectrumData", KEST_FIELD(values, kOwned),
-                   KEST_FIELD(valueCount, field_kind::Fixed<std::size_t>{kFakeArrayCount}));
+                   KEST_FIELD(valueCount, locked(field_kind::Fixed<std::size_t>{kFakeArrayCount})));
 
 // The spectrum belongs to FakeArray<UserSpectrum>.
 KEST_RECORD_FIELDS(UserSpectrum, "UserSpectrum", KEST_FIELD(userId, kTen), KEST_FIELD(spectrum, kOwned));
 
+// The samples are kFakeText's bytes: the fields that size them stay as they are.
 KEST_RECORD_FIELDS(media::AudioFrame, "AudioFrame", KEST_FIELD(kind, kZero),
-                   KEST_FIELD(samplesPerChannel, kOne), KEST_FIELD(bytesPerSample, kTwo),
-                   KEST_FIELD(channelCount, kOne), KEST_FIELD(sampleRateHz, kOne), KEST_FIELD(samples, kText),
-                   KEST_FIELD(renderTimeMs, kTen), KEST_FIELD(avSyncKind, kOne),
-                   KEST_FIELD(presentationMs, kTen), KEST_FIELD(trackIndex, kKeep),
-                   KEST_FIELD(rtpTimestamp, kTen));
+                   KEST_FIELD(samplesPerChannel, locked(kOne)), KEST_FIELD(bytesPerSample, locked(kTwo)),
+                   KEST_FIELD(channelCount, locked(kOne)), KEST_FIELD(sampleRateHz, kOne),
+                   KEST_FIELD(samples, locked(kText)), KEST_FIELD(renderTimeMs, kTen),
+                   KEST_FIELD(avSyncKind, kOne), KEST_FIELD(presentationMs, kTen),
+                   KEST_FIELD(trackIndex, kKeep), KEST_FIELD(rtpTimestamp, kTen));
 
 KEST_RECORD_FIELDS(media::AudioPcmFrame, "AudioPcmFrame", KEST_FIELD(captureTimeMs, kTen),
-                   KEST_FIELD(samplesPerChannel, kTen), KEST_FIELD(sampleRateHz, kOne),
-                   KEST_FIELD(channelCount, kTen), KEST_FIELD(bytesPerSample, kTwo),
+                   KEST_FIELD(samplesPerChannel, locked(kTen)), KEST_FIELD(sampleRateHz, kOne),
+                   KEST_FIELD(channelCount, locked(kTen)), KEST_FIELD(bytesPerSample, locked(kTwo)),
                    KEST_FIELD(samples, kTen));
 
 // The filled form; the planes and buffers belong to Fake<media::VideoFrame>, and the media player's form
 // is that owner's own.
 KEST_RECORD_FIELDS(media::VideoFrame, "VideoFrame", KEST_FIELD(pixelFormat, kZero),
-                   KEST_FIELD(width, field_kind::Fixed<int32_t>{kFakeVideoWidth}),
-                   KEST_FIELD(height, field_kind::Fixed<int32_t>{kFakeVideoHeight}),
-                   KEST_FIELD(yStride, field_kind::Fixed<int32_t>{kFakeVideoYStride}),
-                   KEST_FIELD(uStride, field_kind::Fixed<int32_t>{kFakeVideoUStride}),
-                   KEST_FIELD(vStride, field_kind::Fixed<int32_t>{kFakeVideoVStride}),
+                   KEST_FIELD(width, locked(field_kind::Fixed<int32_t>{kFakeVideoWidth})),
+                   KEST_FIELD(height, locked(field_kind::Fixed<int32_t>{kFakeVideoHeight})),
+                   KEST_FIELD(yStride, locked(field_kind::Fixed<int32_t>{kFakeVideoYStride})),
+                   KEST_FIELD(uStride, locked(field_kind::Fixed<int32_t>{kFakeVideoUStride})),
+                   KEST_FIELD(vStride, locked(field_kind::Fixed<int32_t>{kFakeVideoVStride})),
                    KEST_FIELD(yPlane, kOwned), KEST_FIELD(uPlane, kOwned), KEST_FIELD(vPlane, kOwned),
                    KEST_FIELD(rotation, kOne), KEST_FIELD(renderTimeMs, kTen), KEST_FIELD(avSyncKind, kOne),
-                   KEST_FIELD(metadataBytes, kOwned), KEST_FIELD(metadataSize, kOne),
+                   KEST_FIELD(metadataBytes, kOwned), KEST_FIELD(metadataSize, locked(kOne)),
                    KEST_FIELD(contextLabel, kText), KEST_FIELD(textureId, kOne),
                    KEST_FIELD(textureHandle, kKeep), KEST_FIELD(transform, kRealFloat),
                    KEST_FIELD(alphaPlane, kOwned), KEST_FIELD(pixelBufferLabel, kText),

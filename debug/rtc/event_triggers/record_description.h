@@ -107,8 +107,10 @@ nlohmann::json describeFields(const Record& record) {
   nlohmann::json fields = nlohmann::json::array();
   forEachField<Record>([&](const auto& field) {
     nlohmann::json out{{"name", field.name}};
-    constexpr bool kOwned = std::is_same_v<std::decay_t<decltype(field.kind)>, field_kind::Owned>;
+    using Kind = std::decay_t<decltype(field.kind)>;
+    constexpr bool kOwned = std::is_same_v<Kind, field_kind::Owned>;
     describeInto(out, record.*field.member, !kOwned);
+    if constexpr (!kSettable<Kind, std::decay_t<decltype(record.*field.member)>>) out["settable"] = false;
     fields.push_back(std::move(out));
   });
   return fields;

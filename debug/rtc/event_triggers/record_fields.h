@@ -95,6 +95,8 @@ struct Nested {
 // filled, before it), each filled from its own declaration.
 template <auto kCount>
 struct OwnedArray {
+  static constexpr auto kCountMember = kCount;
+
   template <class Record, class Element>
   void fill(Record& record, Element*& member) const {
     const auto count = static_cast<std::size_t>(record.*kCount);
@@ -116,7 +118,33 @@ struct Owned {
   void fill(Record&, Member&) const {}
 };
 
+// A field the test may not choose: it is, or sizes, memory the trigger provides, so a chosen value could
+// make a reader run past that memory.
+template <class Kind>
+struct Locked {
+  Kind kind;
+
+  template <class Record, class Member>
+  void fill(Record& record, Member& member) const {
+    kind.fill(record, member);
+  }
+};
+
+template <class Kind>
+struct IsOwnedArray : std::false_type {};
+template <auto kCount>
+struct IsOwnedArray<field_kind::OwnedArray<kCount>> : std::true_type {};
+
 }  // namespace field_kind
+
+// Whether a test may choose a field of kind Kind and type Member: not what an owner fills or a locked field
+// holds, and no pointer but a record array the record owns (texts aside).
+template <class Kind, class Member>
+inline constexpr bool kSettable = !std::is_same_v<Kind, field_kind::Owned> &&
+                                  (!std::is_pointer_v<Member> || std::is_same_v<Member, const char*> ||
+                                   field_kind::IsOwnedArray<Kind>::value);
+template <class Kind, class Member>
+inline constexpr bool kSettable<field_kind::Locked<Kind>, Member> = false;
 
 template <class Record, class Member, class Kind>
 struct RecordField {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "debug/rtc/event_triggers/event_declarations.h"
 #include "debug/rtc/event_triggers/trigger_framework.h"
 #include "debug/rtc/event_triggers/trigger_iaudioencodedframeobserver_event.h"
 #include "debug/rtc/event_triggers/trigger_iaudioframeobserver_event.h"
@@ -33,20 +34,30 @@ struct TriggerCall {
   const char* event;
   const char* data;
   uint64_t length;
+  bool withArguments;  // `data` names the callback's arguments
 };
+
+// The event's declared form run with the call's arguments on `trigger`; kTriggerNotHandled for a name the
+// family does not hold.
+int32_t runWithArguments(const TriggerTable& table, void* trigger, const TriggerCall& call) {
+  const EventDetails* details = table.details(call.event);
+  if (details == nullptr) return kTriggerNotHandled;
+  return details->withArguments(trigger, call.event, call.data, call.length);
+}
 
 // Builds the family's trigger object over `observer` for this call only and runs the event on it.
 template <class Trigger, class Observer>
 int32_t deliver(Observer* observer, const TriggerCall& call) {
   if (observer == nullptr) return kTriggerNoObserver;
   Trigger trigger(observer);
+  if (call.withArguments) return runWithArguments(*trigger.table, &trigger, call);
   std::string result;
   return trigger.Call(call.event, call.data, call.length, result);
 }
 
 template <class Trigger>
-std::vector<std::string_view> tableEvents() {
-  return Trigger::sharedTable().events();
+const TriggerTable& familyTable() {
+  return Trigger::sharedTable();
 }
 
 // Where each family's observer is registered.
@@ -88,7 +99,7 @@ int32_t deliverAudioSpectrum(FakeIRtcEngine& engine, const TriggerCall& call) {
 struct Route {
   std::string_view prefix;
   int32_t (*deliver)(FakeIRtcEngine& engine, const TriggerCall& call);
-  std::vector<std::string_view> (*events)();
+  const TriggerTable& (*table)();
 };
 
 template <class Trigger, auto FindObserver>
@@ -97,7 +108,7 @@ constexpr Route route(std::string_view prefix) {
           [](FakeIRtcEngine& engine, const TriggerCall& call) {
             return deliver<Trigger>(FindObserver(engine), call);
           },
-          &tableEvents<Trigger>};
+          &familyTable<Trigger>};
 }
 
 // The families in the order their prefixes are tested; the first prefix at the start of the name decides.
@@ -107,13 +118,13 @@ constexpr Route kRoutes[] = {
     route<TriggerIRtcEngineEventHandlerExEvent, &extendedEventHandler>("RtcEngineEventHandlerEx_"),
     route<TriggerIDirectCdnStreamingEventHandlerEvent, &directCdnStreamingHandler>(
         "DirectCdnStreamingEventHandler_"),
-    {"AudioSpectrumObserver_", &deliverAudioSpectrum, &tableEvents<TriggerIAudioSpectrumObserverEvent>},
+    {"AudioSpectrumObserver_", &deliverAudioSpectrum, &familyTable<TriggerIAudioSpectrumObserverEvent>},
     route<TriggerIAudioPcmFrameSinkEvent, &playerObserver<&FakeIMediaPlayer::getAudioPcmFrameSink>>(
         "AudioPcmFrameSink_"),
-    route<TriggerIMediaPlayerVideoFrameObserverEvent, &playerObserver<&FakeIMediaPlayer::getVideoFrameObserver>>(
-        "MediaPlayerVideoFrameObserver_"),
-    route<TriggerIMediaPlayerCustomDataProviderEvent, &playerObserver<&FakeIMediaPlayer::getCustomDataProvider>>(
-        "MediaPlayerCustomDataProvider_"),
+    route<TriggerIMediaPlayerVideoFrameObserverEvent,
+          &playerObserver<&FakeIMediaPlayer::getVideoFrameObserver>>("MediaPlayerVideoFrameObserver_"),
+    route<TriggerIMediaPlayerCustomDataProviderEvent,
+          &playerObserver<&FakeIMediaPlayer::getCustomDataProvider>>("MediaPlayerCustomDataProvider_"),
     route<TriggerIMediaPlayerSourceObserverEvent, &playerObserver<&FakeIMediaPlayer::getSourceObserver>>(
         "MediaPlayerSourceObserver_"),
     route<TriggerIMediaRecorderObserverEvent, &recorderObserver>("MediaRecorderObserver_"),
@@ -124,12 +135,12 @@ constexpr Route kRoutes[] = {
     route<TriggerIVideoEncodedFrameObserverEvent,
           &mediaEngineObserver<&media::FakeIMediaEngine::getVideoEncodedFrameObserver>>(
         "VideoEncodedFrameObserver_"),
-    route<TriggerIVideoFrameObserverEvent, &mediaEngineObserver<&media::FakeIMediaEngine::getVideoFrameObserver>>(
-        "VideoFrameObserver_"),
-    route<TriggerIAudioEncodedFrameObserverEvent, &engineObserver<&FakeIRtcEngine::getAudioEncodedFrameObserver>>(
-        "AudioEncodedFrameObserver_"),
-    route<TriggerIAudioFrameObserverEvent, &mediaEngineObserver<&media::FakeIMediaEngine::getAudioFrameObserver>>(
-        "AudioFrameObserver_"),
+    route<TriggerIVideoFrameObserverEvent,
+          &mediaEngineObserver<&media::FakeIMediaEngine::getVideoFrameObserver>>("VideoFrameObserver_"),
+    route<TriggerIAudioEncodedFrameObserverEvent,
+          &engineObserver<&FakeIRtcEngine::getAudioEncodedFrameObserver>>("AudioEncodedFrameObserver_"),
+    route<TriggerIAudioFrameObserverEvent,
+          &mediaEngineObserver<&media::FakeIMediaEngine::getAudioFrameObserver>>("AudioFrameObserver_"),
     route<TriggerIFaceInfoObserverEvent, &mediaEngineObserver<&media::FakeIMediaEngine::getFaceInfoObserver>>(
         "FaceInfoObserver_"),
 };
@@ -164,20 +175,36 @@ const Route* findRoute(std::string_view event) {
   return nullptr;
 }
 
-}  // namespace
-
-int32_t dispatchTriggerEvent(FakeIRtcEngine* engine, const ApiCallParams* params) {
+int32_t dispatch(FakeIRtcEngine* engine, const ApiCallParams* params, bool withArguments) {
   if (params == nullptr || params->name == nullptr) return kTriggerUnknownEvent;
   const Route* family = findRoute(params->name);
   if (family == nullptr) return kTriggerUnknownEvent;
   if (engine == nullptr) return kTriggerNoObserver;
   const char* data = params->data == nullptr ? "" : params->data;
-  return family->deliver(*engine, {params->name, data, std::strlen(data)});
+  return family->deliver(*engine, {params->name, data, std::strlen(data), withArguments});
+}
+
+}  // namespace
+
+int32_t dispatchTriggerEvent(FakeIRtcEngine* engine, const ApiCallParams* params) {
+  return dispatch(engine, params, false);
+}
+
+int32_t dispatchTriggerWithArguments(FakeIRtcEngine* engine, const ApiCallParams* params) {
+  return dispatch(engine, params, true);
+}
+
+std::optional<nlohmann::json> describeTriggerEvent(std::string_view event) {
+  const Route* family = findRoute(event);
+  if (family == nullptr) return std::nullopt;
+  const EventDetails* details = family->table().details(event);
+  if (details == nullptr) return std::nullopt;
+  return details->describe();
 }
 
 std::vector<TriggerFamilyEvents> listTriggerFamilies() {
   std::vector<TriggerFamilyEvents> families;
-  for (const Route& family : kRoutes) families.push_back({family.prefix, family.events()});
+  for (const Route& family : kRoutes) families.push_back({family.prefix, family.table().events()});
   return families;
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +18,15 @@ class FakeIRtcEngine;
 // registered (or `engine` is null); kTriggerUnknownEvent when the name has no known prefix (or the record or
 // its name is null). A null `data` counts as the empty text. Writes nothing into `params`.
 int32_t dispatchTriggerEvent(FakeIRtcEngine* engine, const ApiCallParams* params);
+
+// As dispatchTriggerEvent, with `params->data` a JSON object that names callback parameters and gives
+// their values; every parameter not named gets its fixed value. kTriggerFailed (after one "exception: {}"
+// record) for a text that is not an object or a value the parameter cannot take; kTriggerNotHandled for an
+// event the family does not hold.
+int32_t dispatchTriggerWithArguments(FakeIRtcEngine* engine, const ApiCallParams* params);
+
+// The event's family, slot and parameters with their types and fixed values; nothing for an unknown event.
+std::optional<nlohmann::json> describeTriggerEvent(std::string_view event);
 
 struct TriggerFamilyEvents {
   std::string_view prefix;

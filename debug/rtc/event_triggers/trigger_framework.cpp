@@ -1,11 +1,11 @@
 #include "debug/rtc/event_triggers/trigger_framework.h"
 
-#include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <nlohmann/json.hpp>
 
 namespace tevra::rtc {
 namespace {
@@ -56,16 +56,29 @@ void TriggerTable::resizeSlots(std::size_t entryCapacity) {
   }
 }
 
-void TriggerTable::add(std::string_view event, Thunk thunk) {
+void TriggerTable::add(std::string_view event, Thunk thunk) { addEntry({event, thunk, 0, nullptr}); }
+
+void TriggerTable::add(std::string event, Thunk thunk, const EventDetails* details) {
   const std::size_t hash = std::hash<std::string_view>{}(event);
   if (slots_[slotOf(event, hash)] != kEmptySlot) return;
-  if ((entries_.size() + 1) * kSlotsPerEntry > slots_.size()) {
-    entries_.push_back({event, thunk, hash});
+  names_.push_back(std::move(event));
+  addEntry({names_.back(), thunk, hash, details});
+}
+
+void TriggerTable::addEntry(Entry entry) {
+  entry.hash = std::hash<std::string_view>{}(entry.event);
+  if (slots_[slotOf(entry.event, entry.hash)] != kEmptySlot) return;
+  entries_.push_back(entry);
+  if (entries_.size() * kSlotsPerEntry > slots_.size()) {
     resizeSlots(entries_.size());
     return;
   }
-  entries_.push_back({event, thunk, hash});
-  slots_[slotOf(event, hash)] = static_cast<uint32_t>(entries_.size());
+  slots_[slotOf(entry.event, entry.hash)] = static_cast<uint32_t>(entries_.size());
+}
+
+const EventDetails* TriggerTable::details(std::string_view event) const {
+  const uint32_t index = slots_[slotOf(event, std::hash<std::string_view>{}(event))];
+  return index == kEmptySlot ? nullptr : entries_[index - 1].details;
 }
 
 int32_t TriggerTable::run(std::string_view event, void* trigger, const char* data, uint64_t length,
@@ -99,9 +112,9 @@ int32_t callTrigger(const TriggerTable& table, void* trigger, const spdlog::sour
 }
 
 void parseStrictJson(const char* data, uint64_t length) {
-  const std::string text(data == nullptr ? "" : data, data == nullptr ? 0 : length);
-  const auto value =
-      nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/false);
+  if (data == nullptr) length = 0;
+  const auto value = nlohmann::json::parse(data, data + length, nullptr, /*allow_exceptions=*/true,
+                                           /*ignore_comments=*/false);
   static_cast<void>(value);
 }
 

@@ -5,6 +5,7 @@
 #include <spdlog/common.h>
 
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -15,10 +16,12 @@
 
 namespace tevra::rtc {
 
+struct EventDetails;
+
 inline constexpr int32_t kTriggerDelivered = 0;
-inline constexpr int32_t kTriggerNotHandled = -1;      // not in the family's table, or Call failed
-inline constexpr int32_t kTriggerFailed = -2;          // malformed JSON, or the callback raised an error
-inline constexpr int32_t kTriggerNoObserver = -7;      // nothing registered for the family
+inline constexpr int32_t kTriggerNotHandled = -1;        // not in the family's table, or Call failed
+inline constexpr int32_t kTriggerFailed = -2;            // malformed JSON, or the callback raised an error
+inline constexpr int32_t kTriggerNoObserver = -7;        // nothing registered for the family
 inline constexpr int32_t kTriggerUnknownEvent = -10086;  // no known prefix
 
 // One family's events: event name to the trigger method that runs it on a trigger object handed in at run
@@ -39,10 +42,15 @@ class TriggerTable {
   // Keeps the first entry registered under a name; a later one is dropped. A null thunk is kept as an
   // entry that holds no callable.
   void add(std::string_view event, Thunk thunk);
+  // As above, for a name the table keeps a copy of, and an event declared with its parameters.
+  void add(std::string event, Thunk thunk, const EventDetails* details);
   // kTriggerNotHandled when the name is absent; otherwise the code of the entry run on `trigger`. Throws
   // std::bad_function_call for an entry that holds no callable.
   int32_t run(std::string_view event, void* trigger, const char* data, uint64_t length,
               std::string& result) const;
+
+  // The declared event's details; null for an absent name or an event added without them.
+  const EventDetails* details(std::string_view event) const;
 
   std::size_t size() const { return entries_.size(); }
   std::vector<std::string_view> events() const;  // sorted
@@ -52,16 +60,20 @@ class TriggerTable {
     std::string_view event;
     Thunk thunk;
     std::size_t hash;
+    const EventDetails* details;
   };
 
   // The slot of `event`: the one naming its entry, or the empty one where it would go.
   std::size_t slotOf(std::string_view event, std::size_t hash) const;
   void resizeSlots(std::size_t entryCapacity);
+  // Keeps the first entry of a name; computes the entry's hash.
+  void addEntry(Entry entry);
 
   // Open addressing over a power-of-two number of slots, each empty or one past an index into entries_:
   // a lookup is one hash, a mask and, nearly always, one comparison.
   std::vector<Entry> entries_;
   std::vector<uint32_t> slots_;
+  std::deque<std::string> names_;  // the names the table keeps copies of
 };
 
 // How many tables were built through an AddEvents function in this process: with every family's table
@@ -104,20 +116,29 @@ void parseStrictJson(const char* data, uint64_t length);
 void logException(const spdlog::source_loc& site, const std::exception& error);
 void logObserverAddress(const spdlog::source_loc& site, const void* observer);
 
+// kTriggerDelivered once `body` has run, or kTriggerFailed after one "exception: {}" record at `site` when a
+// standard exception ends it. Other exceptions pass through.
+template <class Body>
+int32_t guardTrigger(const spdlog::source_loc& site, Body&& body) {
+  try {
+    std::forward<Body>(body)();
+    return kTriggerDelivered;
+  } catch (const std::exception& error) {
+    logException(site, error);
+    return kTriggerFailed;
+  }
+}
+
 // The contract of every trigger method: prove the JSON text well-formed, then run `deliver`, which builds
 // the callback's arguments, invokes the callback and releases what it built (through owners, so that
 // release happens on every path). Returns kTriggerDelivered, or kTriggerFailed after one
 // "exception: {}" record at `site` when a standard exception ends the call. Other exceptions pass through.
 template <class Deliver>
 int32_t runTrigger(const spdlog::source_loc& site, const char* data, uint64_t length, Deliver&& deliver) {
-  try {
+  return guardTrigger(site, [&] {
     parseStrictJson(data, length);
     std::forward<Deliver>(deliver)();
-    return kTriggerDelivered;
-  } catch (const std::exception& error) {
-    logException(site, error);
-    return kTriggerFailed;
-  }
+  });
 }
 
 }  // namespace tevra::rtc

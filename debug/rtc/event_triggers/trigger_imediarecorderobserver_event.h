@@ -11,12 +11,12 @@ namespace tevra::rtc {
 
 class TriggerIMediaRecorderObserverEvent {
  public:
+  static constexpr char kPrefix[] = "MediaRecorderObserver_";
+  static constexpr char kClassName[] = "TriggerIMediaRecorderObserverEvent";
+
   explicit TriggerIMediaRecorderObserverEvent(IMediaRecorderObserver* observer);
 
   int32_t Call(const char* event, const char* data, uint64_t length, std::string& result);
-
-  int32_t triggerOnRecorderStateChanged(const char* data, uint64_t length, std::string& result);
-  int32_t triggerOnRecorderInfoUpdated(const char* data, uint64_t length, std::string& result);
 
   IMediaRecorderObserver* observer;  // not owned
   const TriggerTable* table;         // the family's, shared by all its trigger objects

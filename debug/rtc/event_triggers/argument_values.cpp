@@ -1,0 +1,77 @@
+#include "debug/rtc/event_triggers/argument_values.h"
+
+#include <stdexcept>
+
+namespace tevra::rtc {
+namespace {
+
+constexpr std::size_t kShownValueBytes = 64;  // of a rejected value, in an error message
+constexpr uint64_t kHighestByte = 255;
+
+std::string shown(const nlohmann::json& value) {
+  std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  if (text.size() > kShownValueBytes) text = text.substr(0, kShownValueBytes) + "...";
+  return text;
+}
+
+}  // namespace
+
+const char* ArgumentStore::keepText(std::string text) { return texts_.emplace_back(std::move(text)).c_str(); }
+
+ByteBuffer& ArgumentStore::keepBuffer(ByteBuffer buffer) { return buffers_.emplace_back(std::move(buffer)); }
+
+void ArgumentReader::fail(std::string_view expected, const nlohmann::json& got) const {
+  failWith("expected " + std::string(expected) + ", got " + shown(got));
+}
+
+void ArgumentReader::failUnknown(std::string_view name, const std::vector<std::string_view>& known) const {
+  std::string message = std::string(event_) + ": ";
+  if (!path_.empty()) message += path_ + ": ";
+  message += "unknown member \"" + std::string(name) + "\"; ";
+  if (known.empty()) {
+    message += "there are none";
+  } else {
+    message += "the members are";
+    const char* separator = " ";
+    for (std::string_view one : known) {
+      message.append(separator).append(one);
+      separator = ", ";
+    }
+  }
+  throw std::invalid_argument(message);
+}
+
+void ArgumentReader::failWith(std::string_view message) const {
+  std::string text = std::string(event_) + ": ";
+  if (!path_.empty()) text += path_ + ": ";
+  throw std::invalid_argument(text.append(message));
+}
+
+bool integerFits(const nlohmann::json& value, int64_t lowest, uint64_t highest) {
+  if (value.is_number_unsigned()) return value.get<uint64_t>() <= highest;
+  if (value.is_number_integer()) {
+    const auto integer = value.get<int64_t>();
+    return integer >= lowest && (integer < 0 || static_cast<uint64_t>(integer) <= highest);
+  }
+  return false;
+}
+
+ChosenBytes bytesFrom(const nlohmann::json& value, const ArgumentReader& reader) {
+  constexpr const char* kExpected = "a string or an array of byte values 0..255";
+  if (value.is_string()) {
+    const std::string& text = value.get_ref<const std::string&>();
+    // One byte more, zero, so that a reader that takes the bytes for a text stops inside the buffer.
+    ByteBuffer bytes(text.size() + 1, 0);
+    text.copy(reinterpret_cast<char*>(bytes.get()), text.size());
+    return {std::move(bytes), text.size()};
+  }
+  if (!value.is_array()) reader.fail(kExpected, value);
+  ByteBuffer bytes(value.size() + 1, 0);
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (!integerFits(value[i], 0, kHighestByte)) reader.fail(kExpected, value);
+    bytes.get()[i] = value[i].get<uint8_t>();
+  }
+  return {std::move(bytes), value.size()};
+}
+
+}  // namespace tevra::rtc

@@ -1,0 +1,237 @@
+// Reading a test's chosen values out of an arguments object: every value checked against the C++ type it
+// lands in, every failure a std::invalid_argument naming the event, the value's path and what was expected.
+// Records are overridden field by field from their declarations (record_fields.h), so a record kind's one
+// declaration drives its filling, its overriding and its description.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <limits>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "debug/rtc/event_triggers/fake_arguments.h"
+
+namespace tevra::rtc {
+
+// Texts and buffers a test's values bring, kept until the callback has returned.
+class ArgumentStore {
+ public:
+  const char* keepText(std::string text);
+  ByteBuffer& keepBuffer(ByteBuffer buffer);
+  template <class Element>
+  void keepArray(std::unique_ptr<Element[]> elements) {
+    arrays_.emplace_back(elements.release(), std::default_delete<Element[]>());
+  }
+
+ private:
+  std::deque<std::string> texts_;
+  std::deque<ByteBuffer> buffers_;
+  std::vector<std::shared_ptr<void>> arrays_;
+};
+
+// Where reading is: the event and the path of the value at hand ("stats.sendKbps", "speakers[2].userId").
+class ArgumentReader {
+ public:
+  ArgumentReader(std::string_view event, ArgumentStore& store) : event_(event), store_(store) {}
+
+  ArgumentStore& store() const { return store_; }
+
+  // Throws std::invalid_argument: "<event>: <path>: expected <expected>, got <value>".
+  [[noreturn]] void fail(std::string_view expected, const nlohmann::json& got) const;
+  // Throws for a member `name` of the object at the current path that names nothing; `known` lists the names
+  // that exist.
+  [[noreturn]] void failUnknown(std::string_view name, const std::vector<std::string_view>& known) const;
+  [[noreturn]] void failWith(std::string_view message) const;
+
+  // Runs `read` with `member` (a name, or "[index]") appended to the path.
+  template <class Read>
+  void within(std::string_view member, Read&& read) {
+    const std::size_t restore = path_.size();
+    if (!path_.empty() && member.front() != '[') path_ += '.';
+    path_ += member;
+    std::forward<Read>(read)();
+    path_.resize(restore);
+  }
+
+ private:
+  std::string_view event_;
+  std::string path_;
+  ArgumentStore& store_;
+};
+
+// The bytes of a buffer argument: a string's bytes, or an array of byte values 0..255. The buffer holds one
+// zero byte more than `length`, so that a reader taking the bytes for a text stops inside it.
+struct ChosenBytes {
+  ByteBuffer buffer;
+  std::size_t length;
+};
+ChosenBytes bytesFrom(const nlohmann::json& value, const ArgumentReader& reader);
+
+bool integerFits(const nlohmann::json& value, int64_t lowest, uint64_t highest);
+
+// `value` converted to T, which is an integer, floating-point, bool or text type.
+template <class T>
+T valueFrom(const nlohmann::json& value, const ArgumentReader& reader) {
+  if constexpr (std::is_same_v<T, bool>) {
+    if (!value.is_boolean()) reader.fail("true or false", value);
+    return value.get<bool>();
+  } else if constexpr (std::is_floating_point_v<T>) {
+    if (!value.is_number()) reader.fail("a number", value);
+    return static_cast<T>(value.get<double>());
+  } else if constexpr (std::is_same_v<T, const char*>) {
+    if (value.is_null()) return nullptr;
+    if (!value.is_string()) reader.fail("a string or null", value);
+    return reader.store().keepText(value.get<std::string>());
+  } else {
+    static_assert(std::is_integral_v<T>, "a value of a type no argument takes");
+    constexpr auto kLowest = static_cast<int64_t>(std::numeric_limits<T>::lowest());
+    constexpr auto kHighest = static_cast<uint64_t>(std::numeric_limits<T>::max());
+    if (!integerFits(value, kLowest, kHighest)) {
+      reader.fail("an integer in " + std::to_string(kLowest) + ".." + std::to_string(kHighest), value);
+    }
+    return value.is_number_unsigned() ? static_cast<T>(value.get<uint64_t>())
+                                      : static_cast<T>(value.get<int64_t>());
+  }
+}
+
+template <class Record>
+void overrideRecord(Record& record, const nlohmann::json& value, ArgumentReader& reader);
+
+template <class Record>
+std::vector<std::string_view> fieldNames() {
+  std::vector<std::string_view> names;
+  forEachField<Record>([&](const auto& field) { names.emplace_back(field.name); });
+  return names;
+}
+
+namespace argument_values {
+
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<Optional<T>> : std::true_type {};
+
+// As many records as `values` holds, each filled from its declaration, then overridden by its value.
+template <class Element>
+std::unique_ptr<Element[]> recordsFrom(const nlohmann::json& values, ArgumentReader& reader) {
+  std::unique_ptr<Element[]> elements(new Element[values.size()]());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    fillFields(elements[i]);
+    reader.within("[" + std::to_string(i) + "]", [&] { overrideRecord(elements[i], values[i], reader); });
+  }
+  return elements;
+}
+
+template <class Record, class Member, class Kind>
+void overrideMember(Record& record, Member& member, const Kind&, const nlohmann::json& value,
+                    ArgumentReader& reader) {
+  if constexpr (IsOptional<Member>::value) {
+    if (value.is_null()) {
+      member = Member{};
+    } else {
+      typename Member::Value chosen = member.value;
+      overrideMember(record, chosen, field_kind::Keep{}, value, reader);
+      member.emplace(chosen);
+    }
+  } else if constexpr (std::is_same_v<Kind, field_kind::OwnedText>) {
+    const char* text = valueFrom<const char*>(value, reader);
+    std::unique_ptr<char[]> copy;
+    if (text != nullptr) {
+      const std::size_t size = std::char_traits<char>::length(text) + 1;
+      copy.reset(new char[size]);
+      std::char_traits<char>::copy(copy.get(), text, size);
+    }
+    delete[] std::exchange(member, copy.release());
+  } else if constexpr (std::is_array_v<Member> && std::is_same_v<std::remove_extent_t<Member>, char>) {
+    if (!value.is_string() || value.get_ref<const std::string&>().size() >= std::extent_v<Member>) {
+      reader.fail("a string of at most " + std::to_string(std::extent_v<Member> - 1) + " bytes", value);
+    }
+    const std::string& text = value.get_ref<const std::string&>();
+    std::fill(std::begin(member), std::end(member), '\0');
+    text.copy(member, text.size());
+  } else if constexpr (std::is_array_v<Member>) {
+    if (!value.is_array() || value.size() != std::extent_v<Member>) {
+      reader.fail("an array of " + std::to_string(std::extent_v<Member>) + " values", value);
+    }
+    for (std::size_t i = 0; i < std::extent_v<Member>; ++i) {
+      reader.within("[" + std::to_string(i) + "]",
+                    [&] { member[i] = valueFrom<std::remove_extent_t<Member>>(value[i], reader); });
+    }
+  } else if constexpr (kHasRecordFields<Member>) {
+    overrideRecord(member, value, reader);
+  } else if constexpr (field_kind::IsOwnedArray<Kind>::value) {
+    // An array the record owns, sized by its count field.
+    using Element = std::remove_pointer_t<Member>;
+    if (!value.is_array()) reader.fail("an array of records", value);
+    delete[] std::exchange(member, recordsFrom<Element>(value, reader).release());
+    record.*Kind::kCountMember =
+        static_cast<std::remove_reference_t<decltype(record.*Kind::kCountMember)>>(value.size());
+  } else {
+    member = valueFrom<Member>(value, reader);
+  }
+}
+
+}  // namespace argument_values
+
+namespace argument_values {
+
+// Whether `member` is the count of one of Record's owned arrays.
+template <class Record, class Member>
+bool countsAnArray(Member Record::*member) {
+  bool counts = false;
+  forEachField<Record>([&](const auto& field) {
+    using Kind = std::decay_t<decltype(field.kind)>;
+    if constexpr (field_kind::IsOwnedArray<Kind>::value) {
+      if constexpr (std::is_same_v<decltype(Kind::kCountMember), Member Record::*>) {
+        counts = counts || Kind::kCountMember == member;
+      }
+    }
+  });
+  return counts;
+}
+
+}  // namespace argument_values
+
+// Overrides the fields `value` (an object) names; the others keep what they hold. An array's count follows
+// the array; naming the count too is allowed when it agrees, which is checked once every array is set.
+template <class Record>
+void overrideRecord(Record& record, const nlohmann::json& value, ArgumentReader& reader) {
+  if (!value.is_object()) reader.fail(std::string("an object (") + RecordFields<Record>::kName + ")", value);
+  for (const bool counts : {false, true}) {
+    for (const auto& [name, chosen] : value.items()) {
+      bool found = false;
+      forEachField<Record>([&, &name = name, &chosen = chosen](const auto& field) {
+        if (found || name != field.name) return;
+        found = true;
+        using Kind = std::decay_t<decltype(field.kind)>;
+        using Member = std::decay_t<decltype(record.*field.member)>;
+        if (argument_values::countsAnArray(field.member) != counts) return;
+        reader.within(name, [&] {
+          if constexpr (!kSettable<Kind, Member>) {
+            reader.failWith("is set by the trigger and cannot be chosen");
+          } else {
+            if constexpr (std::is_integral_v<Member>) {
+              if (counts) {
+                if (valueFrom<Member>(chosen, reader) != record.*field.member) {
+                  reader.fail("the length of its array, " + std::to_string(record.*field.member), chosen);
+                }
+                return;
+              }
+            }
+            argument_values::overrideMember(record, record.*field.member, field.kind, chosen, reader);
+          }
+        });
+      });
+      if (!found) reader.failUnknown(name, fieldNames<Record>());
+    }
+  }
+}
+
+}  // namespace tevra::rtc
