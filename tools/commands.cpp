@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "debug/rtc/event_triggers/trigger_framework.h"
+#include "tools/distinct_arguments.h"
 #include "tools/event_catalog.h"
 #include "tools/scenario.h"
 #include "tools/tool_session.h"
@@ -34,10 +35,12 @@ int listEvents(Output& output, const std::string& prefix) {
   return kExitOk;
 }
 
-int fireEvent(Output& output, const std::string& event, const std::string& json) {
+int fireEvent(Output& output, const std::string& event, const std::string& json,
+              const std::optional<std::string>& arguments) {
   Session session;
   session.registerEveryFamily();
-  const TriggerOutcome outcome = session.trigger(event, json);
+  const TriggerOutcome outcome =
+      arguments ? session.triggerWithArguments(event, *arguments) : session.trigger(event, json);
   for (const ForwardedEvent& forwarded : outcome.events) output.forwarded(forwarded, std::nullopt);
   output.triggered(event, outcome.code, std::nullopt);
   if (outcome.code == tevra::rtc::kTriggerUnknownEvent || outcome.code == tevra::rtc::kTriggerNotHandled) {
@@ -46,22 +49,45 @@ int fireEvent(Output& output, const std::string& event, const std::string& json)
   return outcome.code == tevra::rtc::kTriggerDelivered ? kExitOk : kExitFailed;
 }
 
-int fireEveryEvent(Output& output) {
+int fireEveryEvent(Output& output, bool distinct) {
   Session session;
   session.registerEveryFamily();
   std::size_t passed = 0;
   std::size_t failed = 0;
   for (const EventFamily& family : eventFamilies()) {
     for (const std::string& event : family.events) {
-      const TriggerOutcome outcome = session.trigger(event, kAllEventsData);
       const ExpectedForwards expected = expectedForwards(event);
-      const bool ok = outcome.code == tevra::rtc::kTriggerDelivered && forwardedExactly(outcome, expected);
-      output.checked({event, outcome.code, outcome.events, expected.count, ok});
+      std::string difference;
+      TriggerOutcome outcome;
+      if (distinct) {
+        const std::optional<Json> description = Session::describe(event);
+        if (description) {
+          const DistinctArguments chosen = distinctArguments(*description);
+          outcome = session.triggerWithArguments(event, jsonText(chosen.arguments));
+          for (const ForwardedEvent& forwarded : outcome.events) {
+            if (difference.empty()) difference = firstDifference(chosen.expected, forwarded.data);
+          }
+        } else {
+          difference = "the event has no description";
+        }
+      } else {
+        outcome = session.trigger(event, kAllEventsData);
+      }
+      const bool ok = outcome.code == tevra::rtc::kTriggerDelivered && forwardedExactly(outcome, expected) &&
+                      difference.empty();
+      output.checked({event, outcome.code, outcome.events, expected.count, ok, difference});
       ++(ok ? passed : failed);
     }
   }
   output.checkTotal(passed, failed);
   return failed == 0 ? kExitOk : kExitFailed;
+}
+
+int describeEvent(Output& output, const std::string& event) {
+  const std::optional<Json> description = Session::describe(event);
+  if (!description) throw UsageError(unknownEventMessage(eventFamilies(), event));
+  output.described(*description);
+  return kExitOk;
 }
 
 int callApi(Output& output, const CallRequest& request) {

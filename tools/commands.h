@@ -24,11 +24,17 @@ class UsageError : public std::runtime_error {
 
 int listEvents(Output& output, const std::string& prefix);
 
-// kExitOk when the event was delivered.
-int fireEvent(Output& output, const std::string& event, const std::string& json);
+// kExitOk when the event was delivered. With `arguments`, `json` is ignored and the event is fired with
+// those (a JSON object naming the callback's parameters).
+int fireEvent(Output& output, const std::string& event, const std::string& json,
+              const std::optional<std::string>& arguments);
 
-// kExitOk when every event forwarded exactly what it must.
-int fireEveryEvent(Output& output);
+// kExitOk when every event forwarded exactly what it must. `distinct`: every event fired with a distinct
+// value for every parameter and field it lets a test choose, which the stand-in must forward exactly.
+int fireEveryEvent(Output& output, bool distinct);
+
+// The event's parameters, types and fixed values.
+int describeEvent(Output& output, const std::string& event);
 
 struct CallRequest {
   std::string api;

@@ -1,6 +1,5 @@
 #include "tools/event_catalog.h"
 
-
 #include <algorithm>
 #include <cctype>
 #include <numeric>

@@ -62,15 +62,31 @@ int main(int argc, char** argv) {
   CLI::App* fire = app.add_subcommand(
       "fire", "Register a forwarder for every family, fire one event and print what was forwarded");
   fire->add_option("event", event, "Event name, e.g. RtcEngineEventHandler_onJoinChannelSuccess")->required();
-  fire->add_option("json", eventJson, "The event's JSON text (only checked for well-formedness)")
-      ->capture_default_str();
+  CLI::Option* jsonOption =
+      fire->add_option("json", eventJson, "The event's JSON text (only checked for well-formedness)")
+          ->capture_default_str();
+  std::string arguments;
+  CLI::Option* argumentsOption = fire->add_option(
+      "--args", arguments,
+      "Fire with these arguments: a JSON object naming callback parameters (see describe), e.g.\n"
+      "'{\"uid\":42}'; the others keep their fixed values");
+  argumentsOption->excludes(jsonOption);
   fire->footer(
-      "Codes: 0 delivered, -1 not handled (no such event in the family), -2 failed (malformed JSON),\n"
+      "Codes: 0 delivered, -1 not handled (no such event in the family), -2 failed (malformed JSON, or\n"
+      "arguments the callback cannot take),\n"
       "-7 no observer, -10086 unknown event (no known prefix). Exit status: 0 when delivered, 1 otherwise,\n"
       "2 for an unknown event.");
 
   CLI::App* fireAll = app.add_subcommand(
       "fire-all", "Fire every event with {} and check that each forwards exactly what it must");
+  bool distinct = false;
+  fireAll->add_flag("--distinct", distinct,
+                    "Fire each with a distinct value for every parameter and field it takes, and check that\n"
+                    "the stand-in forwards exactly those under the parameters' names");
+
+  CLI::App* describe =
+      app.add_subcommand("describe", "Show an event's callback, slot and parameters with their fixed values");
+  describe->add_option("event", event, "Event name")->required();
 
   kest::tool::CallRequest request{{}, "{}", {}, {}};
   std::string mockResult;
@@ -100,6 +116,7 @@ int main(int argc, char** argv) {
       "  {\"clearMocks\":true}                removes every mock; {\"clearMock\":API} those of one API\n"
       "  {\"resetEngine\":true}               forgets every registration: triggers answer -7\n"
       "  {\"trigger\":EVENT,\"data\":\"{}\"}      an event fired with that JSON text\n"
+      "  {\"trigger\":EVENT,\"args\":{...}}     an event fired with the callback's arguments chosen\n"
       "  {\"expect\":{\"code\":N,\"event\":NAME,\"result\":\"...\",\"pendingOnce\":N}}\n"
       "      checks the last call or trigger, and how many one-shot mocks are still queued\n"
       "A call or trigger answering a negative code must be followed by an expectation of that code.\n"
@@ -123,8 +140,12 @@ int main(int argc, char** argv) {
   kest::tool::Output output(std::cout, pretty);
   try {
     if (*events) return kest::tool::listEvents(output, prefix);
-    if (*fire) return kest::tool::fireEvent(output, event, eventJson);
-    if (*fireAll) return kest::tool::fireEveryEvent(output);
+    if (*fire) {
+      return kest::tool::fireEvent(output, event, eventJson,
+                                   argumentsOption->count() > 0 ? std::optional(arguments) : std::nullopt);
+    }
+    if (*fireAll) return kest::tool::fireEveryEvent(output, distinct);
+    if (*describe) return kest::tool::describeEvent(output, event);
     if (*call) {
       if (mockResultOption->count() > 0) request.mockResult = mockResult;
       if (mockCodeOption->count() > 0) request.mockCode = mockCode;

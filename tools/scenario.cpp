@@ -26,6 +26,7 @@ struct StepShape {
   std::string_view argument;  // empty: none
   StepValue value = StepValue::kName;
   MockLifetime lifetime = MockLifetime::kStanding;
+  std::string_view otherArgument = {};  // may stand instead of `argument`
 };
 constexpr StepShape kShapes[] = {
     {StepKind::kCall, "call", "data"},
@@ -36,10 +37,11 @@ constexpr StepShape kShapes[] = {
     {StepKind::kClearMocks, "clearMocks", "", StepValue::kFlag},
     {StepKind::kClearMocks, "clearMock", ""},
     {StepKind::kResetEngine, "resetEngine", "", StepValue::kFlag},
-    {StepKind::kTrigger, "trigger", "data"},
+    {StepKind::kTrigger, "trigger", "data", StepValue::kName, MockLifetime::kStanding, "args"},
     {StepKind::kExpect, "expect", "", StepValue::kObject},
 };
 
+constexpr std::string_view kTriggerArguments = "args";
 constexpr std::string_view kExpectCode = "code";
 constexpr std::string_view kExpectEvent = "event";
 constexpr std::string_view kExpectResult = "result";
@@ -105,8 +107,14 @@ const StepShape& shapeOf(const Json& step, const LineReader& reader) {
     shape = &candidate;
   }
   if (shape == nullptr) reader.fail("no step: expected one of " + stepKeys());
+  if (!shape->otherArgument.empty() && step.contains(shape->argument) &&
+      step.contains(shape->otherArgument)) {
+    reader.fail("\"" + std::string(shape->argument) + "\" and \"" + std::string(shape->otherArgument) +
+                "\" both given");
+  }
   for (const auto& item : step.items()) {
-    const bool isArgument = !shape->argument.empty() && item.key() == shape->argument;
+    const bool isArgument = (!shape->argument.empty() && item.key() == shape->argument) ||
+                            (!shape->otherArgument.empty() && item.key() == shape->otherArgument);
     if (item.key() != shape->key && !isArgument) {
       reader.fail("unknown key \"" + item.key() + "\" in this \"" + std::string(shape->key) + "\" step");
     }
@@ -151,7 +159,7 @@ Step parseStep(const std::string& text, std::size_t line, const std::string& sou
   if (!step.is_object()) reader.fail("a step must be a JSON object");
 
   const StepShape& shape = shapeOf(step, reader);
-  Step parsed{shape.kind, line, {}, {}, 0, shape.lifetime, {}, {}};
+  Step parsed{shape.kind, line, {}, {}, 0, shape.lifetime, false, {}, {}};
   switch (shape.value) {
     case StepValue::kName:
       parsed.name = reader.text(step, shape.key);
@@ -168,8 +176,11 @@ Step parseStep(const std::string& text, std::size_t line, const std::string& sou
   }
   switch (shape.kind) {
     case StepKind::kCall:
-    case StepKind::kTrigger:
       parsed.text = reader.data(step);
+      break;
+    case StepKind::kTrigger:
+      parsed.withArguments = step.contains(kTriggerArguments);
+      parsed.text = parsed.withArguments ? jsonText(step[std::string(kTriggerArguments)]) : reader.data(step);
       break;
     case StepKind::kMockResult:
       parsed.text = reader.text(step, shape.argument);
@@ -296,7 +307,8 @@ bool runScenario(const Scenario& scenario, Session& session, Output& output, std
         break;
       }
       case StepKind::kTrigger: {
-        TriggerOutcome outcome = session.trigger(step.name, step.text);
+        TriggerOutcome outcome = step.withArguments ? session.triggerWithArguments(step.name, step.text)
+                                                    : session.trigger(step.name, step.text);
         for (const ForwardedEvent& event : outcome.events) output.forwarded(event, step.line);
         output.triggered(step.name, outcome.code, step.line);
         last = Checked{StepKind::kTrigger, outcome.code, {}, namesOf(outcome.events)};

@@ -9,6 +9,7 @@
 //   {"resetEngine":true}                 forgets every registration on the fake engine (triggers answer -7
 //                                        until the binding layer registers again)
 //   {"trigger":EVENT,"data":"..."}       an event fired on the fake engine
+//   {"trigger":EVENT,"args":{...}}       the same with the callback's arguments the test chooses
 //   {"expect":{"code":N,"event":NAME,"result":"...","pendingOnce":N}}
 //       checks the last call or trigger (its code, an event it forwarded, a call's result text) and the
 //       number of one-shot mocks still queued, any of the four
@@ -50,6 +51,7 @@ struct Step {
   std::string text;  // the JSON text of a call or trigger, or the mocked result text
   int32_t code = 0;  // the mocked code
   MockLifetime lifetime = MockLifetime::kStanding;
+  bool withArguments = false;           // a trigger whose text names the callback's arguments
   Json expect;                          // the expectation's object
   std::optional<int32_t> expectedCode;  // a call or trigger's: the code the first expectation after it checks
 };

@@ -140,19 +140,56 @@ void Output::resetEngine(Line line) {
 void Output::checked(const Check& check) {
   Json names = Json::array();
   for (const ForwardedEvent& event : check.events) names.push_back(event.name);
-  const Json out{{"trigger", check.event},
-                 {"code", check.code},
-                 {"meaning", triggerCodeMeaning(check.code)},
-                 {"forwarded", check.events.size()},
-                 {"expected", check.expected},
-                 {"events", names},
-                 {"passed", check.passed}};
+  Json out{{"trigger", check.event},
+           {"code", check.code},
+           {"meaning", triggerCodeMeaning(check.code)},
+           {"forwarded", check.events.size()},
+           {"expected", check.expected},
+           {"events", names},
+           {"passed", check.passed}};
   std::string text = (check.passed ? "pass " : "FAIL ") + std::string(check.event);
+  if (!check.difference.empty()) out["difference"] = check.difference;
   if (!check.passed) {
     text += ": " + codeText(check.code) + ", forwarded " + jsonText(names) + ", expected " +
             std::to_string(check.expected);
+    if (!check.difference.empty()) text += ", " + std::string(check.difference);
   }
   emit(out, text);
+}
+
+namespace {
+
+// One row per parameter, and per field of its records (indented under it).
+void describeRows(const Json& entries, const std::string& indent, std::string& text) {
+  for (const Json& entry : entries) {
+    std::string row = indent + entry.at("name").get<std::string>();
+    constexpr std::size_t kNameColumn = 32;
+    row.resize(std::max(row.size() + 1, kNameColumn), ' ');
+    row += entry.at("type").get<std::string>();
+    if (entry.contains("element")) row += " of " + jsonText(entry.at("element"));
+    if (entry.contains("countName")) row += ", counted by " + entry.at("countName").get<std::string>();
+    if (entry.contains("lengthName")) row += ", length in " + entry.at("lengthName").get<std::string>();
+    if (entry.contains("value") && !entry.at("value").is_array()) row += " = " + jsonText(entry.at("value"));
+    if (!entry.value("settable", true)) row += " (set by the trigger)";
+    text += row + "\n";
+    if (entry.contains("fields") && entry.at("type") != "array")
+      describeRows(entry.at("fields"), indent + "  ", text);
+  }
+}
+
+}  // namespace
+
+void Output::described(const Json& description) {
+  std::string text = description.at("event").get<std::string>() + ": ";
+  if (description.at("callback").is_null()) {
+    text += "the observer has no callback; nothing is delivered\n";
+  } else {
+    text += "callback " + description.at("callback").get<std::string>() + " (slot " +
+            jsonText(description.at("slot")) + ")\n";
+  }
+  describeRows(description.at("parameters"), "  ", text);
+  text.pop_back();
+  emit(description, text);
 }
 
 void Output::checkTotal(std::size_t passed, std::size_t failed) {

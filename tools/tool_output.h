@@ -41,9 +41,13 @@ class Output {
     const std::vector<ForwardedEvent>& events;
     std::size_t expected;
     bool passed;
+    std::string_view difference = {};  // for a round trip of chosen values: the first value that differed
   };
   void checked(const Check& check);
   void checkTotal(std::size_t passed, std::size_t failed);
+
+  // An event's description (KestDescribeEventJson's), as it is or, pretty, as a table of its parameters.
+  void described(const Json& description);
 
   // `actual` is what the checked step produced; printed only when the expectation failed.
   void expectation(const Json& expected, bool held, const Json& actual, std::size_t line);

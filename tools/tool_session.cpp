@@ -125,6 +125,23 @@ TriggerOutcome Session::trigger(std::string_view event, std::string_view data) {
   return {code, std::exchange(received_, {})};
 }
 
+TriggerOutcome Session::triggerWithArguments(std::string_view event, std::string_view arguments) {
+  CallRecord record(event, arguments, TEVRA_WRAPPER_RESULT_CAPACITY);
+  received_.clear();
+  const int32_t code = KestTriggerEventWithArguments(engine_, &record.params);
+  return {code, std::exchange(received_, {})};
+}
+
+std::optional<Json> Session::describe(std::string_view event) {
+  const std::string name(event);
+  const int32_t length = KestDescribeEventJson(name.c_str(), nullptr, 0);
+  if (length < 0) return std::nullopt;
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  KestDescribeEventJson(name.c_str(), text.data(), static_cast<int32_t>(text.size()));
+  text.resize(static_cast<std::size_t>(length));
+  return Json::parse(text);
+}
+
 void Session::mockResult(std::string_view api, std::string_view text, MockLifetime lifetime) {
   const std::string name(api);
   const std::string terminated(text);  // c_str() carries the NUL that the mock copies with the text

@@ -55,6 +55,10 @@ class Session {
   CallOutcome call(std::string_view api, std::string_view data);
   // One event through TriggerEventWithFakeApiEngine; `data` is its JSON text, passed as it stands.
   TriggerOutcome trigger(std::string_view event, std::string_view data);
+  // One event through KestTriggerEventWithArguments; `arguments` is its JSON text, passed as it stands.
+  TriggerOutcome triggerWithArguments(std::string_view event, std::string_view arguments);
+  // The event's description (KestDescribeEventJson); nothing for an unknown event.
+  static std::optional<Json> describe(std::string_view event);
 
   // Mocks are process-wide. A standing mock replaces the one recorded before for the same API; a one-shot
   // mock queues behind the API's earlier ones and is used up by one successful call. A result text is

@@ -64,15 +64,15 @@ const DescriptionCase kDescriptionCases[] = {
      R"({"record":"Metadata","fields":[
           {"name":"userId","type":"uint32","value":10},
           {"name":"streamId","type":"uint32","value":10},
-          {"name":"bytes","type":"buffer"},
-          {"name":"byteCount","type":"uint64","value":10}]})"},
+          {"name":"bytes","type":"buffer","settable":false},
+          {"name":"byteCount","type":"uint64","value":10,"settable":false}]})"},
     // An owned nested record is described as its own kind fills it.
     {"OwnedNestedWithArray", describeRecord<UserSpectrum>,
      R"({"record":"UserSpectrum","fields":[
           {"name":"userId","type":"uint32","value":10},
-          {"name":"spectrum","type":"SpectrumData","fields":[
-            {"name":"values","type":"array","element":"float"},
-            {"name":"valueCount","type":"int32","value":10}]}]})"},
+          {"name":"spectrum","type":"SpectrumData","settable":false,"fields":[
+            {"name":"values","type":"array","element":"float","settable":false},
+            {"name":"valueCount","type":"int32","value":10,"settable":false}]}]})"},
 };
 
 void PrintTo(const DescriptionCase& descriptionCase, std::ostream* out) { *out << descriptionCase.name; }
@@ -102,7 +102,7 @@ TEST(RecordDescriptionTest, KeptFieldsShowTheirInitialisationAndTypesFollowTheMe
   EXPECT_EQ(field("textureHandle"),
             nlohmann::json::parse(R"({"name":"textureHandle","type":"uint64","value":0})"));
   EXPECT_EQ(field("renderTimeMs").at("type"), "int64");
-  EXPECT_EQ(field("yPlane"), nlohmann::json::parse(R"({"name":"yPlane","type":"buffer"})"));
+  EXPECT_EQ(field("yPlane"), nlohmann::json::parse(R"({"name":"yPlane","type":"buffer","settable":false})"));
   const nlohmann::json transform = field("transform");
   EXPECT_EQ(transform.at("type"), "array");
   EXPECT_EQ(transform.at("element"), "float");

@@ -39,7 +39,10 @@ namespace kest::test {
   X(KestReset)                      \
   X(KestListEventsJson)             \
   X(KestSetLogLevel)                \
-  X(KestSetLogCallback)
+  X(KestSetLogCallback)             \
+  X(KestTriggerEventWithArguments)  \
+  X(KestTriggerEventWithArgumentsOnFakeEngine) \
+  X(KestDescribeEventJson)
 
 struct HarnessExports {
 #define KEST_DECLARE_EXPORT(name) decltype(&::name) name = nullptr;

@@ -79,6 +79,12 @@ void describeInto(nlohmann::json& out, const Member& member, bool withValue) {
     } else {
       out["type"] = "array";
       out["element"] = typeOf<Element>();
+      if constexpr (kHasRecordFields<Element>) {
+        // The fields of one element as its declaration fills it.
+        Element filled{};
+        fill(filled);
+        out["fields"] = describeFields(filled);
+      }
     }
   } else if constexpr (kHasRecordFields<Member>) {
     out["type"] = RecordFields<Member>::kName;
@@ -102,6 +108,18 @@ void describeInto(nlohmann::json& out, const Member& member, bool withValue) {
   }
 }
 
+// The declared name of the field `member` of Record.
+template <class Record, class Member>
+const char* countFieldName(Member Record::*member) {
+  const char* name = nullptr;
+  forEachField<Record>([&](const auto& field) {
+    if constexpr (std::is_same_v<decltype(field.member), Member Record::*>) {
+      if (field.member == member) name = field.name;
+    }
+  });
+  return name;
+}
+
 template <class Record>
 nlohmann::json describeFields(const Record& record) {
   nlohmann::json fields = nlohmann::json::array();
@@ -111,6 +129,7 @@ nlohmann::json describeFields(const Record& record) {
     constexpr bool kOwned = std::is_same_v<Kind, field_kind::Owned>;
     describeInto(out, record.*field.member, !kOwned);
     if constexpr (!kSettable<Kind, std::decay_t<decltype(record.*field.member)>>) out["settable"] = false;
+    if constexpr (field_kind::IsOwnedArray<Kind>::value) out["countName"] = countFieldName<Record>(Kind::kCountMember);
     fields.push_back(std::move(out));
   });
   return fields;
