@@ -2,10 +2,12 @@
 
 import atexit
 import ctypes
+import functools
 import json
 import logging
 import os
 import threading
+from collections.abc import Mapping
 from typing import NamedTuple
 
 from . import _arguments, _library
@@ -101,10 +103,20 @@ class _ApiEngine:
         self._harness._raise_listener_errors()
         return CallResult(code, result.value.decode("utf-8", "replace"))
 
-    def trigger(self, event, data="{}"):
-        """Fires `event` with JSON text `data` on this engine's fake engine; returns the trigger code."""
-        record = self._harness._record(event, "event name", data)
-        code = self._trigger(self._open_pointer(), ctypes.byref(record))
+    def trigger(self, event, data="{}", *, args=None):
+        """Fires `event` with JSON text `data` on this engine's fake engine; returns the trigger code.
+        With `args` (a dict naming callback parameters, see Harness.describe) the event is fired with those
+        values instead, the parameters not named keeping their fixed values; `data` is then not given."""
+        if args is None:
+            record = self._harness._record(event, "event name", data)
+            code = self._trigger(self._open_pointer(), ctypes.byref(record))
+        else:
+            if not isinstance(args, Mapping):
+                raise TypeError(f"args must be a dict of parameter values, got {type(args).__name__}")
+            if data != "{}":
+                raise TypeError("give either data or args, not both")
+            record = self._harness._record(event, "event name", dict(args))
+            code = self._trigger_with_arguments(self._open_pointer(), ctypes.byref(record))
         self._harness._raise_listener_errors()
         return code
 
@@ -132,6 +144,9 @@ class DebugEngine(_ApiEngine):
     def _trigger(self, pointer, record):
         return self._harness._c.TriggerEventWithFakeApiEngine(pointer, record)
 
+    def _trigger_with_arguments(self, pointer, record):
+        return self._harness._c.KestTriggerEventWithArguments(pointer, record)
+
 
 class FakeEngine(_ApiEngine):
     """A separate fake engine, driven through the stand-in's own API engine: registrations made by its
@@ -143,6 +158,9 @@ class FakeEngine(_ApiEngine):
 
     def _trigger(self, _pointer, record):
         return self._harness._c.TriggerEventWithFakeRtcEngine(self._fake, record)
+
+    def _trigger_with_arguments(self, _pointer, record):
+        return self._harness._c.KestTriggerEventWithArgumentsOnFakeEngine(self._fake, record)
 
     def _destroy(self, pointer):
         # The API engine borrows the fake engine: it goes first.
@@ -256,6 +274,16 @@ class Harness:
         """Every family prefix, in the order the dispatcher tests them, with its event names."""
         families = self._read_json(self._c.KestListEventsJson)["families"]
         return {family["prefix"]: family["events"] for family in families}
+
+    def describe(self, event):
+        """The event's signature: its family, callback, slot and parameters in order, each with its name,
+        type and fixed value (records with their fields). ValueError for a name that is no event."""
+        name = _arguments.text(event, "event name")
+        describe = functools.partial(self._c.KestDescribeEventJson, name)
+        describe.__name__ = "KestDescribeEventJson"
+        if describe(None, 0) < 0:
+            raise ValueError(f"no event is named {event!r}")
+        return self._read_json(describe)
 
     def _read_json(self, function):
         # Asks for the length first; asks again if the text grew in between (another thread recording).

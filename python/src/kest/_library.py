@@ -75,6 +75,9 @@ _HARNESS_FUNCTIONS = {
     "KestListEventsJson": (_i32, [_pointer, _i32]),
     "KestSetLogLevel": (_i32, [_i32]),
     "KestSetLogCallback": (_i32, [LogCallback, _pointer]),
+    "KestTriggerEventWithArguments": (_i32, [_pointer, _record]),
+    "KestTriggerEventWithArgumentsOnFakeEngine": (_i32, [_pointer, _record]),
+    "KestDescribeEventJson": (_i32, [_text, _pointer, _i32]),
 }
 
 # The stand-in binding library's, reached through the harness library's handle (the stand-in is one of

@@ -1,0 +1,66 @@
+"""Triggers with arguments the test chooses, and event signatures."""
+
+import logging
+
+import pytest
+
+from kest import DELIVERED, FAILED
+
+RECORDER_INFO = "MediaRecorderObserver_onRecorderInfoUpdated"
+
+
+@pytest.fixture
+def received(kest):
+    events = []
+    kest.on_event(lambda event, data: events.append((event, data)))
+    return events
+
+
+@pytest.fixture
+def recorder(kest):
+    with kest.engine() as engine:
+        assert engine.call("MediaRecorder_registerMediaRecorderObserver").code == 0
+        yield engine
+
+
+def test_chosen_arguments_reach_the_observer_and_the_others_keep_their_fixed_values(recorder, received):
+    assert recorder.trigger(RECORDER_INFO, args={"uid": 42, "info": {"fileName": "take-2.mp4"}}) == DELIVERED
+    assert received == [(RECORDER_INFO, {"channelId": "10", "uid": 42,
+                                         "info": {"fileName": "take-2.mp4", "durationMs": 10, "fileBytes": 10}})]
+
+
+def test_a_separate_fake_engine_takes_arguments_too(kest, received):
+    with kest.fake_engine() as fake:
+        fake.call("MediaRecorder_registerMediaRecorderObserver")
+        assert fake.trigger(RECORDER_INFO, args={"channelId": None}) == DELIVERED
+    assert received[0][1]["channelId"] is None
+
+
+def test_arguments_the_callback_cannot_take_fail_with_the_reason_logged(recorder, received, caplog):
+    assert recorder.trigger(RECORDER_INFO, args={"uid": -1}) == FAILED
+    assert received == []
+    assert [record.getMessage() for record in caplog.records if record.levelno >= logging.WARNING] == [
+        "exception: MediaRecorderObserver_onRecorderInfoUpdated: uid: expected an integer in 0..4294967295, got -1"]
+
+
+@pytest.mark.parametrize("call, error", [
+    (lambda engine: engine.trigger(RECORDER_INFO, args=[1]), TypeError),
+    (lambda engine: engine.trigger(RECORDER_INFO, "{}", args="{}"), TypeError),
+    (lambda engine: engine.trigger(RECORDER_INFO, '{"uid":1}', args={}), TypeError),
+])
+def test_args_must_be_a_dict_given_alone(recorder, call, error):
+    with pytest.raises(error):
+        call(recorder)
+
+
+def test_describe_gives_the_signature_with_fixed_values(kest):
+    description = kest.describe(RECORDER_INFO)
+    assert (description["family"], description["callback"], description["slot"]) == (
+        "MediaRecorderObserver_", "onRecorderInfoUpdated", 1)
+    assert [(p["name"], p["type"]) for p in description["parameters"]] == [
+        ("channelId", "text"), ("uid", "uint32"), ("info", "RecorderInfo")]
+    assert description["parameters"][2]["fields"][0] == {"name": "fileName", "type": "text", "value": "10"}
+    with pytest.raises(ValueError, match="no event is named"):
+        kest.describe("RtcEngineEventHandler_onNothing")
+    with pytest.raises(TypeError):
+        kest.describe(7)
