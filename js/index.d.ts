@@ -25,6 +25,33 @@ export interface CallResult {
 /** The JSON text of a call or trigger: a string as it stands, an object or array as its JSON text. */
 export type CallData = string | object;
 
+/** A parameter of an event's callback, or a field of a record. */
+export interface ParameterDescription {
+  name: string;
+  /** int8..int64, uint8..uint64, float, double, bool, text, buffer, array, or a record's name. */
+  type: string;
+  /** The fixed value the trigger passes when the test does not choose one. */
+  value?: unknown;
+  /** A record's fields. */
+  fields?: ParameterDescription[];
+  /** An array's element record, and the parameter or field that holds its count. */
+  element?: string;
+  countName?: string;
+  /** A buffer's length parameter. */
+  lengthName?: string;
+  /** False for what the trigger sets itself. */
+  settable?: false;
+}
+
+export interface EventDescription {
+  event: string;
+  family: string;
+  /** Null for an event whose observer has no callback. */
+  callback: string | null;
+  slot: number | null;
+  parameters: ParameterDescription[];
+}
+
 /** One entry of the journal: a call through a debug engine, or a trigger. */
 export interface JournalEntry {
   seq: number;
@@ -97,8 +124,10 @@ export declare class DebugEngine implements Disposable {
   readonly closed: boolean;
   /** One API call through the engine's CallApi (slot 1). `data` defaults to '{}'. */
   call(name: string, data?: CallData): CallResult;
-  /** Fires `event` with `data` (default '{}') on the fake engine behind this engine; a TriggerCode. */
-  trigger(event: string, data?: CallData): number;
+  /** Fires `event` with `data` (default '{}') on the fake engine behind this engine; a TriggerCode. With
+   * `{args}` the event gets those callback arguments (named as `Harness.describe` shows them); the
+   * parameters not named keep their fixed values. */
+  trigger(event: string, data?: CallData | { args: Record<string, unknown> }): number;
   /** Destroys the engine; registrations on the fake engine stay. A second call does nothing. */
   close(): void;
   [Symbol.dispose](): void;
@@ -128,6 +157,8 @@ export declare class Harness implements Disposable {
   /** Keeps at most `entries` entries (10000 until set); 0 stops recording. */
   setJournalLimit(entries: number): void;
   events(): EventFamily[];
+  /** The event's signature; a RangeError for a name that is no event. */
+  describe(event: string): EventDescription;
   /** Drops every registration on the fake engine; mocks and the journal stay. */
   resetFakeEngine(): void;
   /** Clears the journal, the mocks and the fake engine's registrations, and removes every listener. */

@@ -52,6 +52,18 @@ function dataText(data) {
   throw new TypeError(`data must be a string or an object, got ${describeValue(data)}`);
 }
 
+// The arguments' JSON text of `{args: {...}}`, the one object of a trigger that is not a data text.
+function argumentsOf(data) {
+  if (data === null || typeof data !== 'object' || Array.isArray(data)) return undefined;
+  const keys = Object.keys(data);
+  if (keys.length !== 1 || keys[0] !== 'args') return undefined;
+  const { args } = data;
+  if (args === null || typeof args !== 'object' || Array.isArray(args)) {
+    throw new TypeError(`args must be an object of parameter values, got ${describeValue(args)}`);
+  }
+  return requireText(JSON.stringify(args), 'args');
+}
+
 function requireInt32(value, what) {
   if (typeof value !== 'number' || !Number.isInteger(value)) {
     throw new TypeError(`${what} must be an integer, got ${describeValue(value)}`);
@@ -173,11 +185,20 @@ export class DebugEngine {
     });
   }
 
-  /** Fires `event` on the fake engine behind this engine: a trigger code (TriggerCode). */
+  /** Fires `event` on the fake engine behind this engine: a trigger code (TriggerCode). `data` is the JSON
+   * text (or an object sent as its text); `{args: {...}}` instead fires the event with those callback
+   * arguments (see Harness.describe), the parameters not named keeping their fixed values. */
   trigger(event, data) {
-    const params = { name: requireText(event, 'event'), data: dataText(data), result: null };
+    const name = requireText(event, 'event');
+    const args = argumentsOf(data);
+    const params = { name, data: args === undefined ? dataText(data) : args, result: null };
     const engine = this.#engine();
-    return this.#harness._native(() => this.#harness._c.TriggerEventWithFakeApiEngine(engine, params));
+    const c = this.#harness._c;
+    return this.#harness._native(() =>
+      args === undefined
+        ? c.TriggerEventWithFakeApiEngine(engine, params)
+        : c.KestTriggerEventWithArguments(engine, params),
+    );
   }
 
   /** Destroys the engine (slot 0). Neither the fake engine nor anything registered on it goes. */
@@ -287,6 +308,15 @@ export class Harness {
     requireInt32(entries, 'entries');
     if (entries < 0) throw new RangeError(`entries must not be negative, got ${entries}`);
     this._native(() => this._c.KestJournalSetLimit(entries));
+  }
+
+  /** The event's signature: `{event, family, callback, slot, parameters: [{name, type, value, ...}]}`,
+   * records with their `fields`. A RangeError for a name that is no event. */
+  describe(event) {
+    const name = requireText(event, 'event');
+    const describe = (out, capacity) => this._c.KestDescribeEventJson(name, out, capacity);
+    if (this._native(() => describe(null, 0)) < 0) throw new RangeError(`no event is named ${JSON.stringify(name)}`);
+    return JSON.parse(this.#text(describe));
   }
 
   /** Every event family in dispatch order: `[{prefix, events: [...]}, ...]`. */

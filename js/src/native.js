@@ -70,6 +70,8 @@ const HARNESS_FUNCTIONS = {
   MockApiResult: ['void', ['const char *', 'void *', 'int32_t']],
   MockApiReturnCode: ['void', ['const char *', 'int32_t']],
   TriggerEventWithFakeApiEngine: ['int32_t', ['void *', ParamsPointer]],
+  KestTriggerEventWithArguments: ['int32_t', ['void *', ParamsPointer]],
+  KestDescribeEventJson: ['int32_t', ['const char *', 'void *', 'int32_t']],
   KestJournalJson: ['int32_t', ['void *', 'int32_t']],
   KestJournalClear: ['void', []],
   KestJournalSetLimit: ['int32_t', ['int32_t']],

@@ -315,3 +315,32 @@ describe('engines', () => {
     }
   });
 });
+
+describe('triggers with chosen arguments', () => {
+  const INFO = 'MediaRecorderObserver_onRecorderInfoUpdated';
+
+  test('the chosen values arrive through the sink, the others keep their fixed values', () => {
+    const received = [];
+    kest.onEvent(({ event, data }) => received.push([event, data]));
+    engine.call('MediaRecorder_registerMediaRecorderObserver');
+    assert.equal(engine.trigger(INFO, { args: { uid: 42, info: { fileName: 'take-2.mp4' } } }),
+      TriggerCode.DELIVERED);
+    assert.equal(engine.trigger(INFO, { args: { uid: -1 } }), TriggerCode.FAILED);
+    assert.deepEqual(received, [
+      [INFO, { channelId: '10', uid: 42, info: { fileName: 'take-2.mp4', durationMs: 10, fileBytes: 10 } }],
+    ]);
+    assert.equal(kest.journal().entries.at(-1).arguments, true);
+    assert.throws(() => engine.trigger(INFO, { args: [1] }), TypeError);
+  });
+
+  test('describe gives the signature with the fixed values', () => {
+    const description = kest.describe(INFO);
+    assert.equal(description.callback, 'onRecorderInfoUpdated');
+    assert.equal(description.slot, 1);
+    assert.deepEqual(description.parameters.map(({ name, type }) => [name, type]),
+      [['channelId', 'text'], ['uid', 'uint32'], ['info', 'RecorderInfo']]);
+    assert.deepEqual(description.parameters[1], { name: 'uid', type: 'uint32', value: 10 });
+    assert.throws(() => kest.describe('RtcEngineEventHandler_onNothing'), RangeError);
+    assert.throws(() => kest.describe(7), TypeError);
+  });
+});
