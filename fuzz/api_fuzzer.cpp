@@ -5,11 +5,11 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -66,7 +66,7 @@ struct Mocks {
   std::deque<Mock> once;
 };
 
-// The process-wide table and journal outlive each input, so their models do too.
+// Models of the process-wide table and journal, both back to their start after every input.
 std::map<std::string, Mocks> gModel;
 std::size_t gLongestResult = 0;
 
@@ -86,11 +86,6 @@ struct JournalModel {
   void clear() { size = dropped = 0; }
 };
 JournalModel gJournal;
-
-struct EngineDeleter {
-  void operator()(IApiEngineBase* engine) const { delete engine; }
-};
-using EnginePtr = std::unique_ptr<IApiEngineBase, EngineDeleter>;
 
 template <std::size_t N>
 bool isOneOf(int32_t code, const int32_t (&codes)[N]) {
@@ -273,6 +268,25 @@ void trigger(FuzzedDataProvider& input, IApiEngineBase& engine) {
   kest::fuzz::check(isOneOf(code, kTriggerCodes), "trigger answered an undocumented code", code);
 }
 
+// The debug engines inputs use, made once: a debug engine keeps its inner engine after it is deleted, so
+// engines made and deleted by inputs would leave a block behind each.
+const std::array<IApiEngineBase*, kMaxEngines>& lastingEngines() {
+  static const std::array<IApiEngineBase*, kMaxEngines> engines = [] {
+    std::array<IApiEngineBase*, kMaxEngines> made{};
+    for (IApiEngineBase*& engine : made) engine = CreateDebugApiEngine();
+    return made;
+  }();
+  return engines;
+}
+
+void resetProcessState() {
+  KestReset();
+  KestJournalSetLimit(kJournalLimit);
+  gModel.clear();
+  gJournal = JournalModel{};
+  gLongestResult = 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -283,10 +297,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   FuzzedDataProvider input(bytes, size);
-  std::vector<EnginePtr> engines;
-  engines.emplace_back(CreateDebugApiEngine());
+  const auto& engines = lastingEngines();
+  std::size_t live = 1;  // engines[0, live) are the input's
   while (input.remaining_bytes() > 0) {
-    IApiEngineBase& engine = *engines[input.ConsumeIntegralInRange<std::size_t>(0, engines.size() - 1)];
+    IApiEngineBase& engine = *engines[input.ConsumeIntegralInRange<std::size_t>(0, live - 1)];
     const Op op = input.ConsumeEnum<Op>();
     switch (op) {
       case Op::kMockResult:
@@ -305,10 +319,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         gJournal.record();
         break;
       case Op::kCreateEngine:
-        if (engines.size() < kMaxEngines) engines.emplace_back(CreateDebugApiEngine());
+        if (live < kMaxEngines) ++live;
         break;
       case Op::kDestroyEngine:
-        if (engines.size() > 1) engines.pop_back();
+        if (live > 1) --live;
         break;
       case Op::kTrigger:
         trigger(input, engine);
@@ -343,5 +357,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         break;
     }
   }
+  // Each input starts from the same state, so that it replays alone, and one that frees what it made is
+  // not taken for a leak: libFuzzer runs a leak check after every input that ends holding more blocks than
+  // it started with, which is slow and, after a thousand of them, switched off for the rest of the run.
+  resetProcessState();
   return 0;
 }
