@@ -213,6 +213,19 @@ TEST_F(Arguments, RoutesAndAnswersAsThePlainTriggers) {
   EXPECT_EQ(0, last["code"]);
 }
 
+// A rejected value is shown in the record, cut short: one nested far deeper than any record must neither
+// exhaust the stack nor fill the log.
+TEST_F(Arguments, ShowsADeeplyNestedValueCutShort) {
+  constexpr std::size_t kDepth = 100000;
+  const std::string nested = std::string(kDepth, '[') + std::string(kDepth, ']');
+  EXPECT_EQ(kBadArgument, fire(kRecorderInfo, R"({"uid":)" + nested + "}"));
+  ASSERT_EQ(1u, records.size());
+  EXPECT_EQ(0u, records[0].second.find("exception: MediaRecorderObserver_onRecorderInfoUpdated: uid: expected an "
+                                       "integer in 0..4294967295, got [[[[")) << records[0].second;
+  EXPECT_LT(records[0].second.size(), 200u);
+  EXPECT_TRUE(received.empty());
+}
+
 TEST_F(Arguments, DescribesAnEventWithItsParametersTypesAndFixedValues) {
   EXPECT_EQ(nlohmann::json::parse(describe(kRecorderInfo)), nlohmann::json::parse(R"({
       "event":"MediaRecorderObserver_onRecorderInfoUpdated","family":"MediaRecorderObserver_",

@@ -8,8 +8,30 @@ namespace {
 constexpr std::size_t kShownValueBytes = 64;  // of a rejected value, in an error message
 constexpr uint64_t kHighestByte = 255;
 
+// Appends `value` as JSON text until `text` holds kShownValueBytes. Written here rather than with dump,
+// which recurses once per level: a value nested a million levels deep must not take the stack with it.
+void appendShown(const nlohmann::json& value, std::string& text) {
+  if (text.size() > kShownValueBytes) return;
+  if (value.is_array() || value.is_object()) {
+    text += value.is_array() ? '[' : '{';
+    const char* separator = "";
+    for (auto item = value.begin(); item != value.end() && text.size() <= kShownValueBytes; ++item) {
+      text += separator;
+      separator = ",";
+      if (value.is_object()) {
+        text += nlohmann::json(item.key()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ":";
+      }
+      appendShown(*item, text);
+    }
+    text += value.is_array() ? ']' : '}';
+  } else {
+    text += value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  }
+}
+
 std::string shown(const nlohmann::json& value) {
-  std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::string text;
+  appendShown(value, text);
   if (text.size() > kShownValueBytes) text = text.substr(0, kShownValueBytes) + "...";
   return text;
 }
