@@ -1,4 +1,4 @@
-# A binding layer's retry, checked through the `kest` fixture.
+# A binding layer's retry and its tracking of remote users, checked through the `kest` fixture.
 from kest import DELIVERED
 
 JOIN = "RtcEngineEventHandler_onJoinChannelSuccess"
@@ -21,3 +21,18 @@ def test_enter_channel_is_retried_after_a_failure(kest):
         ("RtcEngine_enterChannel", '{"channel":"lobby"}', 0),
     ]
     assert received == [(JOIN, {"channel": "10", "elapsed": 1, "uid": 10})]
+
+
+def test_remote_users_are_tracked_by_uid(kest):
+    received = []
+    kest.on_event(lambda event, data: received.append((event, data)))
+    with kest.engine() as engine:
+        engine.call("RtcEngine_initialize", {"appId": "demo"})
+        assert [p["name"] for p in kest.describe("RtcEngineEventHandler_onUserOffline")["parameters"]] == [
+            "uid", "reason"]
+        # The test chooses the arguments; the ones it does not name keep their fixed values.
+        assert engine.trigger("RtcEngineEventHandler_onUserJoined", args={"uid": 42}) == DELIVERED
+        assert engine.trigger("RtcEngineEventHandler_onUserOffline", args={"uid": 43, "reason": 1}) == DELIVERED
+
+    assert received == [("RtcEngineEventHandler_onUserJoined", {"uid": 42, "elapsed": 1}),
+                        ("RtcEngineEventHandler_onUserOffline", {"uid": 43, "reason": 1})]

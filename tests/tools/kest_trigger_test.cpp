@@ -226,6 +226,73 @@ const ToolCase kToolCases[] = {
      {"pass AudioFrameObserver_", "\n205 passed, 0 failed\n"},
      ""},
 
+    {"FireAllDistinctPretty",
+     {"fire-all", "--distinct", "--pretty"},
+     "",
+     kOk,
+     {"pass RtcEngineEventHandler_onJoinChannelSuccess\n", "\n205 passed, 0 failed\n"},
+     ""},
+
+    // describe, and fire with arguments
+    {"DescribeGivesTheSignature",
+     {"describe", "RtcEngineEventHandler_onUserOffline"},
+     "",
+     kOk,
+     {"\"callback\":\"onUserOffline\"",
+      "\"parameters\":[{\"name\":\"uid\",\"type\":\"uint32\",\"value\":10},"
+      "{\"name\":\"reason\",\"type\":\"int32\",\"value\":0}]",
+      "\"slot\":29"},
+     ""},
+    {"DescribePretty",
+     {"describe", "RtcEngineEventHandler_onLeaveChannel", "--pretty"},
+     "",
+     kOk,
+     {"RtcEngineEventHandler_onLeaveChannel: callback onLeaveChannel (slot 9)\n  stats",
+      "\n    sessionSeconds                uint32 = 10\n"},
+     ""},
+    {"DescribeAnUnknownEvent",
+     {"describe", "RtcEngineEventHandler_onJoinChanelSuccess"},
+     "",
+     kUsage,
+     {},
+     "did you mean 'RtcEngineEventHandler_onJoinChannelSuccess'?"},
+    {"FireWithArguments",
+     {"fire", "RtcEngineEventHandler_onUserOffline", "--args", "{\"uid\":43,\"reason\":1}"},
+     "",
+     kOk,
+     {"{\"event\":\"RtcEngineEventHandler_onUserOffline\",\"data\":{\"uid\":43,\"reason\":1}}",
+      "\"code\":0"},
+     ""},
+    {"FireWithArgumentsTheCallbackCannotTake",
+     {"fire", "RtcEngineEventHandler_onUserOffline", "--args", "{\"uid\":-1}"},
+     "",
+     kFailed,
+     {"\"code\":-2,\"meaning\":\"failed\""},
+     "exception: RtcEngineEventHandler_onUserOffline: uid: expected an integer in 0..4294967295, got -1"},
+    {"FireWithBothATextAndArguments",
+     {"fire", "RtcEngineEventHandler_onUserOffline", "{}", "--args", "{}"},
+     "",
+     kUsage,
+     {},
+     "excludes"},
+    {"ScenarioTriggerWithArguments",
+     {"run", "-"},
+     "{\"call\":\"RtcEngine_initialize\"}\n"
+     "{\"trigger\":\"RtcEngineEventHandler_onUserJoined\",\"args\":{\"uid\":42}}\n"
+     "{\"expect\":{\"code\":0,\"event\":\"RtcEngineEventHandler_onUserJoined\"}}\n"
+     "{\"trigger\":\"RtcEngineEventHandler_onUserJoined\",\"args\":{\"uid\":\"x\"}}\n"
+     "{\"expect\":{\"code\":-2}}\n",
+     kOk,
+     {"{\"line\":2,\"event\":\"RtcEngineEventHandler_onUserJoined\",\"data\":{\"uid\":42,\"elapsed\":1}}",
+      "\"summary\":\"5 steps, 2 expectations held\""},
+     ""},
+    {"ScenarioTriggerWithBothDataAndArguments",
+     {"run", "-"},
+     "{\"trigger\":\"RtcEngineEventHandler_onUserJoined\",\"data\":\"{}\",\"args\":{}}\n",
+     kUsage,
+     {},
+     "<stdin>:1: \"data\" and \"args\" both given"},
+
     // call
     {"CallPrintsCodeAndResult",
      {"call", "RtcEngine_createMediaPlayer"},
@@ -532,7 +599,7 @@ INSTANTIATE_TEST_SUITE_P(Tool, ToolCommandLine, ::testing::ValuesIn(kToolCases),
 
 // Every subcommand answers --help with its own usage.
 TEST(ToolHelp, EverySubcommandHasHelp) {
-  for (const char* subcommand : {"events", "fire", "fire-all", "call", "run"}) {
+  for (const char* subcommand : {"events", "fire", "fire-all", "describe", "call", "run"}) {
     const CommandResult result = runTool({subcommand, "--help"});
     EXPECT_EQ(result.status, kOk) << subcommand << "\n" << describe(result);
     EXPECT_NE(result.out.find(std::string("Usage: ")), std::string::npos) << describe(result);
@@ -573,15 +640,23 @@ TEST(ToolFire, StandardOutputHoldsOnlyJsonEvenWhenTheLibraryLogs) {
       << describe(verbose);
 }
 
-// fire-all covers exactly the events the trigger tables hold, and each of them passes.
-TEST(ToolFireAll, FiresEveryEventTheLibraryKnows) {
+// fire-all covers exactly the events the trigger tables hold, and each of them passes: with {} and, with
+// --distinct, with a value of its own for every parameter and field, forwarded exactly under its name.
+class ToolFireAll : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+INSTANTIATE_TEST_SUITE_P(Modes, ToolFireAll,
+                         ::testing::Values(std::vector<std::string>{"fire-all"},
+                                           std::vector<std::string>{"fire-all", "--distinct"}),
+                         [](const auto& info) { return info.param.size() == 1 ? "Fixed" : "Distinct"; });
+
+TEST_P(ToolFireAll, FiresEveryEventTheLibraryKnows) {
   std::multiset<std::string> known;
   for (const auto& family : tevra::rtc::listTriggerFamilies()) {
     for (std::string_view event : family.events) known.emplace(event);
   }
   ASSERT_EQ(known.size(), kKnownEvents);
 
-  const CommandResult result = runTool({"fire-all"});
+  const CommandResult result = runTool(GetParam());
   ASSERT_EQ(result.status, kOk) << describe(result);
   std::vector<nlohmann::json> records = jsonLines(result.out);
   ASSERT_FALSE(records.empty());

@@ -4,6 +4,7 @@
 // declaration drives its filling, its overriding and its description.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -78,13 +79,23 @@ bool integerFits(const nlohmann::json& value, int64_t lowest, uint64_t highest);
 
 // `value` converted to T, which is an integer, floating-point, bool or text type.
 template <class T>
+constexpr const char* floatingTypeName() {
+  return std::is_same_v<T, float> ? "float" : "double";
+}
+
+template <class T>
 T valueFrom(const nlohmann::json& value, const ArgumentReader& reader) {
   if constexpr (std::is_same_v<T, bool>) {
     if (!value.is_boolean()) reader.fail("true or false", value);
     return value.get<bool>();
   } else if constexpr (std::is_floating_point_v<T>) {
     if (!value.is_number()) reader.fail("a number", value);
-    return static_cast<T>(value.get<double>());
+    const auto number = value.get<double>();
+    // Converting a finite number beyond the type's range is undefined.
+    if (std::isfinite(number) && std::fabs(number) > static_cast<double>(std::numeric_limits<T>::max())) {
+      reader.fail("a number within the range of " + std::string(floatingTypeName<T>()), value);
+    }
+    return static_cast<T>(number);
   } else if constexpr (std::is_same_v<T, const char*>) {
     if (value.is_null()) return nullptr;
     if (!value.is_string()) reader.fail("a string or null", value);
