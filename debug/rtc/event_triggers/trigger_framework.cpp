@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -20,6 +21,27 @@ std::atomic<std::size_t> gBuiltTables{0};
 // guard that orders the creation before other threads' use of it. Creating it while this library loads,
 // before any caller's thread can fire a trigger, keeps records written by concurrent first triggers clean.
 [[maybe_unused]] const bool gLoggerReady = (spdlog::default_logger_raw(), true);
+
+// Names of one family share a long prefix and differ after it, mostly near the end: mixing the length with
+// the last eight bytes and eight from the middle separates them at a fraction of a full hash's cost.
+// Names that still collide only make a probe run one slot longer.
+std::size_t eventHash(std::string_view event) {
+  constexpr std::size_t kWord = sizeof(uint64_t);
+  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;  // 2^64 divided by the golden ratio
+  constexpr unsigned kHighHalf = 32;
+  uint64_t tail = 0;
+  uint64_t middle = 0;
+  const std::size_t size = event.size();
+  if (size >= kWord) {
+    std::memcpy(&tail, event.data() + size - kWord, kWord);
+    std::memcpy(&middle, event.data() + (size - kWord) / 2, kWord);
+  } else {
+    std::memcpy(&tail, event.data(), size);
+  }
+  uint64_t hash = (tail ^ (middle * kMultiplier) ^ size) * kMultiplier;
+  hash ^= hash >> kHighHalf;
+  return static_cast<std::size_t>(hash);
+}
 
 std::size_t powerOfTwoAtLeast(std::size_t count) {
   std::size_t power = 1;
@@ -59,14 +81,14 @@ void TriggerTable::resizeSlots(std::size_t entryCapacity) {
 void TriggerTable::add(std::string_view event, Thunk thunk) { addEntry({event, thunk, 0, nullptr}); }
 
 void TriggerTable::add(std::string event, Thunk thunk, const EventDetails* details) {
-  const std::size_t hash = std::hash<std::string_view>{}(event);
+  const std::size_t hash = eventHash(event);
   if (slots_[slotOf(event, hash)] != kEmptySlot) return;
   names_.push_back(std::move(event));
   addEntry({names_.back(), thunk, hash, details});
 }
 
 void TriggerTable::addEntry(Entry entry) {
-  entry.hash = std::hash<std::string_view>{}(entry.event);
+  entry.hash = eventHash(entry.event);
   if (slots_[slotOf(entry.event, entry.hash)] != kEmptySlot) return;
   entries_.push_back(entry);
   if (entries_.size() * kSlotsPerEntry > slots_.size()) {
@@ -77,13 +99,13 @@ void TriggerTable::addEntry(Entry entry) {
 }
 
 const EventDetails* TriggerTable::details(std::string_view event) const {
-  const uint32_t index = slots_[slotOf(event, std::hash<std::string_view>{}(event))];
+  const uint32_t index = slots_[slotOf(event, eventHash(event))];
   return index == kEmptySlot ? nullptr : entries_[index - 1].details;
 }
 
 int32_t TriggerTable::run(std::string_view event, void* trigger, const char* data, uint64_t length,
                           std::string& result) const {
-  const std::size_t hash = std::hash<std::string_view>{}(event);
+  const std::size_t hash = eventHash(event);
   const uint32_t index = slots_[slotOf(event, hash)];
   if (index == kEmptySlot) return kTriggerNotHandled;
   const Thunk thunk = entries_[index - 1].thunk;
