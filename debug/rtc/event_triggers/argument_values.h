@@ -136,7 +136,7 @@ void overrideMember(Record& record, Member& member, const Kind&, const nlohmann:
     if (value.is_null()) {
       member = Member{};
     } else {
-      typename Member::Value chosen = member.value;
+      auto chosen = member.value;
       overrideMember(record, chosen, field_kind::Keep{}, value, reader);
       member.emplace(chosen);
     }

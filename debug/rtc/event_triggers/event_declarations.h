@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -226,13 +227,14 @@ struct Made {
     void choose(const Made&, const nlohmann::json&, ArgumentReader& reader) {
       reader.failWith("is made by the trigger and cannot be chosen");
     }
-    std::tuple<Arg> args() const { return {made_}; }
+    // Made here, when the callback is about to get it, so that describing the event makes nothing.
+    std::tuple<Arg> args() { return {made_.emplace(Make::make())}; }
     nlohmann::json describe(const Made& parameter) const {
       return {{"name", parameter.name}, {"type", Make::kType}, {"settable", false}};
     }
 
    private:
-    decltype(Make::make()) made_ = Make::make();
+    std::optional<decltype(Make::make())> made_;
   };
 };
 
@@ -365,7 +367,7 @@ std::vector<std::string_view> parameterNames(const std::tuple<Parameters...>& pa
   std::vector<std::string_view> names;
   std::apply(
       [&names](const auto&... parameter) {
-        const auto add = [&names](const auto& one) {
+        [[maybe_unused]] const auto add = [&names](const auto& one) {
           names.emplace_back(one.name);
           if constexpr (std::decay_t<decltype(one)>::kArity == 2) names.emplace_back(one.countName);
         };
@@ -457,7 +459,7 @@ struct DeclaredEvent {
         [&](const auto&... parameter) {
           std::apply(
               [&](const auto&... slot) {
-                const auto add = [&parameters](nlohmann::json described) {
+                [[maybe_unused]] const auto add = [&parameters](nlohmann::json described) {
                   if (described.is_array()) {
                     for (auto& one : described) parameters.push_back(std::move(one));
                   } else {
