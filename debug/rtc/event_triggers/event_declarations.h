@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -226,13 +227,14 @@ struct Made {
     void choose(const Made&, const nlohmann::json&, ArgumentReader& reader) {
       reader.failWith("is made by the trigger and cannot be chosen");
     }
-    std::tuple<Arg> args() const { return {made_}; }
+    // Made here, when the callback is about to get it, so that describing the event makes nothing.
+    std::tuple<Arg> args() { return {made_.emplace(Make::make())}; }
     nlohmann::json describe(const Made& parameter) const {
       return {{"name", parameter.name}, {"type", Make::kType}, {"settable", false}};
     }
 
    private:
-    decltype(Make::make()) made_ = Make::make();
+    std::optional<decltype(Make::make())> made_;
   };
 };
 

@@ -11,12 +11,12 @@ namespace tevra::rtc {
 
 class TriggerIDirectCdnStreamingEventHandlerEvent {
  public:
+  static constexpr char kPrefix[] = "DirectCdnStreamingEventHandler_";
+  static constexpr char kClassName[] = "TriggerIDirectCdnStreamingEventHandlerEvent";
+
   explicit TriggerIDirectCdnStreamingEventHandlerEvent(IDirectCdnStreamingEventHandler* observer);
 
   int32_t Call(const char* event, const char* data, uint64_t length, std::string& result);
-
-  int32_t triggerOnDirectCdnStreamingStateChanged(const char* data, uint64_t length, std::string& result);
-  int32_t triggerOnDirectCdnStreamingStats(const char* data, uint64_t length, std::string& result);
 
   IDirectCdnStreamingEventHandler* observer;  // not owned
   const TriggerTable* table;                  // the family's, shared by all its trigger objects

@@ -11,12 +11,12 @@ namespace tevra::rtc {
 
 class TriggerIMediaPlayerCustomDataProviderEvent {
  public:
+  static constexpr char kPrefix[] = "MediaPlayerCustomDataProvider_";
+  static constexpr char kClassName[] = "TriggerIMediaPlayerCustomDataProviderEvent";
+
   explicit TriggerIMediaPlayerCustomDataProviderEvent(IMediaPlayerCustomDataProvider* observer);
 
   int32_t Call(const char* event, const char* data, uint64_t length, std::string& result);
-
-  int32_t triggerOnReadData(const char* data, uint64_t length, std::string& result);
-  int32_t triggerOnSeek(const char* data, uint64_t length, std::string& result);
 
   IMediaPlayerCustomDataProvider* observer;  // not owned
   const TriggerTable* table;                 // the family's, shared by all its trigger objects

@@ -11,21 +11,12 @@ namespace tevra::rtc {
 
 class TriggerIMediaPlayerSourceObserverEvent {
  public:
+  static constexpr char kPrefix[] = "MediaPlayerSourceObserver_";
+  static constexpr char kClassName[] = "TriggerIMediaPlayerSourceObserverEvent";
+
   explicit TriggerIMediaPlayerSourceObserverEvent(IMediaPlayerSourceObserver* observer);
 
   int32_t Call(const char* event, const char* data, uint64_t length, std::string& result);
-
-  int32_t triggerOnPlayerSourceStateChanged(const char* data, uint64_t length, std::string& result);
-  int32_t triggerOnPositionChanged(const char* data, uint64_t length, std::string& result);
-  int32_t triggerOnPlayerEvent(const char* data, uint64_t length, std::string& result);
-  int32_t triggerOnMetaData(const char* data, uint64_t length, std::string& result);
-  int32_t triggerOnPlayBufferUpdated(const char* data, uint64_t length, std::string& result);
-  int32_t triggerOnPreloadEvent(const char* data, uint64_t length, std::string& result);
-  int32_t triggerOnCompleted(const char* data, uint64_t length, std::string& result);
-  int32_t triggerOnTevraCDNTokenWillExpire(const char* data, uint64_t length, std::string& result);
-  int32_t triggerOnPlayerSrcInfoChanged(const char* data, uint64_t length, std::string& result);
-  int32_t triggerOnPlayerInfoUpdated(const char* data, uint64_t length, std::string& result);
-  int32_t triggerOnAudioVolumeIndication(const char* data, uint64_t length, std::string& result);
 
   IMediaPlayerSourceObserver* observer;  // not owned
   const TriggerTable* table;             // the family's, shared by all its trigger objects

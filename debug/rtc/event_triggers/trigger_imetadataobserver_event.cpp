@@ -1,12 +1,18 @@
 #include "debug/rtc/event_triggers/trigger_imetadataobserver_event.h"
 
-#include "debug/rtc/event_triggers/fake_arguments.h"
+#include "debug/rtc/event_triggers/event_declarations.h"
 
 namespace tevra::rtc {
 namespace {
 
-constexpr std::size_t kEventCount = 3;
-constexpr int32_t kVideoSourcePrimaryCamera = 0;
+constexpr field_kind::Fixed<int32_t> kVideoSourcePrimaryCamera{0};
+
+// The observer's answers to the queries are not the trigger's result.
+using Observer = IMetadataObserver;
+constexpr auto kEvents = std::make_tuple(
+    KEST_EVENT(getMaxMetadataSize, 1)(),
+    KEST_EVENT(onReadyToSendMetadata, 2)(record("metadata"), arg("source_type", kVideoSourcePrimaryCamera)),
+    KEST_EVENT(onMetadataReceived, 3)(record("metadata")));
 
 }  // namespace
 
@@ -14,43 +20,16 @@ TriggerIMetadataObserverEvent::TriggerIMetadataObserverEvent(IMetadataObserver* 
     : observer(observer), table(&sharedTable()) {}
 
 const TriggerTable& TriggerIMetadataObserverEvent::sharedTable() {
-  return sharedTriggerTable<&TriggerIMetadataObserverEvent::addEvents>(kEventCount);
+  return sharedTriggerTable<&TriggerIMetadataObserverEvent::addEvents>(kDeclaredEventCount<kEvents>);
 }
 
 void TriggerIMetadataObserverEvent::addEvents(TriggerTable& events) {
-  using Self = TriggerIMetadataObserverEvent;
-  events.add("MetadataObserver_getMaxMetadataSize", bindTrigger<&Self::triggerGetMaxMetadataSize>());
-  events.add("MetadataObserver_onReadyToSendMetadata", bindTrigger<&Self::triggerOnReadyToSendMetadata>());
-  events.add("MetadataObserver_onMetadataReceived", bindTrigger<&Self::triggerOnMetadataReceived>());
+  addDeclaredEvents<TriggerIMetadataObserverEvent, kEvents>(events);
 }
 
 int32_t TriggerIMetadataObserverEvent::Call(const char* event, const char* data, uint64_t length,
                                             std::string& result) {
   return callTrigger(*table, this, KEST_LOG_SITE(), event, data, length, result);
-}
-
-// The observer's answers to the queries are not the trigger's result.
-int32_t TriggerIMetadataObserverEvent::triggerGetMaxMetadataSize(const char* data, uint64_t length,
-                                                                 std::string&) {
-  return runTrigger(KEST_LOG_SITE(), data, length, [&] {
-    observer->getMaxMetadataSize();  // slot 1
-  });
-}
-
-int32_t TriggerIMetadataObserverEvent::triggerOnReadyToSendMetadata(const char* data, uint64_t length,
-                                                                    std::string&) {
-  return runTrigger(KEST_LOG_SITE(), data, length, [&] {
-    FakeMetadata metadata;
-    observer->onReadyToSendMetadata(*metadata, kVideoSourcePrimaryCamera);  // slot 2
-  });
-}
-
-int32_t TriggerIMetadataObserverEvent::triggerOnMetadataReceived(const char* data, uint64_t length,
-                                                                 std::string&) {
-  return runTrigger(KEST_LOG_SITE(), data, length, [&] {
-    FakeMetadata metadata;
-    observer->onMetadataReceived(*metadata);  // slot 3
-  });
 }
 
 }  // namespace tevra::rtc

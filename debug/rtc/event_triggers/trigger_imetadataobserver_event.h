@@ -11,13 +11,12 @@ namespace tevra::rtc {
 
 class TriggerIMetadataObserverEvent {
  public:
+  static constexpr char kPrefix[] = "MetadataObserver_";
+  static constexpr char kClassName[] = "TriggerIMetadataObserverEvent";
+
   explicit TriggerIMetadataObserverEvent(IMetadataObserver* observer);
 
   int32_t Call(const char* event, const char* data, uint64_t length, std::string& result);
-
-  int32_t triggerGetMaxMetadataSize(const char* data, uint64_t length, std::string& result);
-  int32_t triggerOnReadyToSendMetadata(const char* data, uint64_t length, std::string& result);
-  int32_t triggerOnMetadataReceived(const char* data, uint64_t length, std::string& result);
 
   IMetadataObserver* observer;  // not owned
   const TriggerTable* table;    // the family's, shared by all its trigger objects

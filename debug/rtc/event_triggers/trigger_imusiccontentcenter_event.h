@@ -11,15 +11,12 @@ namespace tevra::rtc {
 
 class TriggerIMusicContentCenterEventHandlerEvent {
  public:
+  static constexpr char kPrefix[] = "MusicContentCenterEventHandler_";
+  static constexpr char kClassName[] = "TriggerIMusicContentCenterEventHandlerEvent";
+
   explicit TriggerIMusicContentCenterEventHandlerEvent(IMusicContentCenterEventHandler* observer);
 
   int32_t Call(const char* event, const char* data, uint64_t length, std::string& result);
-
-  int32_t triggerOnMusicChartsResult(const char* data, uint64_t length, std::string& result);
-  int32_t triggerOnMusicCollectionResult(const char* data, uint64_t length, std::string& result);
-  int32_t triggerOnLyricResult(const char* data, uint64_t length, std::string& result);
-  int32_t triggerOnSongSimpleInfoResult(const char* data, uint64_t length, std::string& result);
-  int32_t triggerOnPreLoadEvent(const char* data, uint64_t length, std::string& result);
 
   IMusicContentCenterEventHandler* observer;  // not owned
   const TriggerTable* table;                  // the family's, shared by all its trigger objects
