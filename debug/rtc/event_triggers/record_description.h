@@ -110,7 +110,8 @@ nlohmann::json describeFields(const Record& record) {
     using Kind = std::decay_t<decltype(field.kind)>;
     constexpr bool kOwned = std::is_same_v<Kind, field_kind::Owned>;
     describeInto(out, record.*field.member, !kOwned);
-    if constexpr (!kSettable<Kind, std::decay_t<decltype(record.*field.member)>>) out["settable"] = false;
+    using Member = std::remove_cv_t<std::remove_reference_t<decltype(record.*field.member)>>;
+    if constexpr (!kSettable<Kind, Member>) out["settable"] = false;
     fields.push_back(std::move(out));
   });
   return fields;
