@@ -1,6 +1,5 @@
 // Forwarders of the raw and encoded frame observers, the media player's frame sink and video observer, the
 // face observer and the spectrum observer.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -72,16 +71,14 @@ json videoFrameJson(const media::VideoFrame& frame) {
           {"extraInfoHandle", frame.extraInfoHandle}};
 }
 
+// The samples are the frame's own storage, so all of them are shown, as the transform of a video frame is.
 json pcmFrameJson(const media::AudioPcmFrame& frame) {
-  // The samples in use, never more than the frame holds.
-  const uint64_t inUse = frame.samplesPerChannel * frame.channelCount;
-  const std::size_t samples = static_cast<std::size_t>(std::min<uint64_t>(inUse, std::size(frame.samples)));
   return {{"captureTimeMs", frame.captureTimeMs},
           {"samplesPerChannel", frame.samplesPerChannel},
           {"sampleRateHz", frame.sampleRateHz},
           {"channelCount", frame.channelCount},
           {"bytesPerSample", frame.bytesPerSample},
-          {"samples", bufferJson(frame.samples, samples * sizeof frame.samples[0])}};
+          {"samples", std::vector<int16_t>(std::begin(frame.samples), std::end(frame.samples))}};
 }
 
 json audioEncodedInfoJson(const rtc::AudioEncodedFrameInfo& info) {

@@ -10,11 +10,16 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <nlohmann/json.hpp>
+#include <numeric>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "debug/rtc/event_triggers/argument_values.h"
+#include "debug/rtc/event_triggers/event_declarations.h"
+#include "debug/rtc/event_triggers/record_description.h"
 #include "debug/rtc/event_triggers/trigger_iaudioencodedframeobserver_event.h"
 #include "debug/rtc/event_triggers/trigger_iaudioframeobserver_event.h"
 #include "debug/rtc/event_triggers/trigger_iaudiopcmframesink_event.h"
@@ -285,6 +290,57 @@ TEST(MediaFramesArgumentsTest, PcmFrameCarries3840SamplesOfTen) {
                           [](int16_t sample) { return sample == 10; }));
   ASSERT_EQ(recorder.blocks.size(), 1U);
   expectBlockOf(recorder.blocks[0], sizeof(media::AudioPcmFrame), "a frame allocated on its own");
+}
+
+template <class Trigger, class Observer>
+int32_t fireWithArguments(Observer* observer, const char* event, const nlohmann::json& arguments) {
+  Trigger trigger(observer);
+  const std::string data = arguments.dump();
+  return trigger.table->details(event)->withArguments(&trigger, event, data.data(), data.size());
+}
+
+// The field `name` of a described record.
+nlohmann::json describedField(const nlohmann::json& record, const std::string& name) {
+  for (const nlohmann::json& field : record.at("fields")) {
+    if (field.at("name") == name) return field;
+  }
+  ADD_FAILURE() << "no field " << name << " in " << record.dump();
+  return {};
+}
+
+// A record's array members are no pointers into memory the trigger owns: they are chosen like any value, and
+// described as settable.
+TEST(MediaFramesArgumentsTest, ArrayMembersOfRecordsCanBeChosen) {
+  FrameRecorder recorder;
+  std::vector<int16_t> samples(media::kAudioPcmFrameSamples);
+  std::iota(samples.begin(), samples.end(), int16_t{-100});
+  ASSERT_EQ((fireWithArguments<TriggerIAudioPcmFrameSinkEvent, media::IAudioPcmFrameSink>(
+                &recorder, "AudioPcmFrameSink_onFrame", {{"frame", {{"samples", samples}}}})),
+            kTriggerDelivered);
+  EXPECT_EQ(recorder.pcmSamples, samples);
+
+  std::vector<float> transform(media::kVideoTransformElements);
+  std::iota(transform.begin(), transform.end(), 0.5F);
+  ASSERT_EQ(
+      (fireWithArguments<TriggerIVideoFrameObserverEvent, media::IVideoFrameObserver>(
+          &recorder, "VideoFrameObserver_onCaptureVideoFrame", {{"videoFrame", {{"transform", transform}}}})),
+      kTriggerDelivered);
+  ASSERT_EQ(recorder.frames.size(), 1U);
+  const media::VideoFrame& frame = recorder.frames[0].frame;
+  EXPECT_EQ(std::vector<float>(std::begin(frame.transform), std::end(frame.transform)), transform);
+
+  // Character arrays too: the account of a user's info.
+  ArgumentStore store;
+  ArgumentReader reader("UserInfo", store);
+  UserInfo info{};
+  overrideRecord(info, {{"account", "guest-7"}}, reader);
+  EXPECT_STREQ(info.account, "guest-7");
+
+  for (const nlohmann::json& field : {describedField(describeRecord<media::AudioPcmFrame>(), "samples"),
+                                      describedField(describeRecord<media::VideoFrame>(), "transform"),
+                                      describedField(describeRecord<UserInfo>(), "account")}) {
+    EXPECT_FALSE(field.contains("settable")) << field.dump();
+  }
 }
 
 TEST(MediaFramesArgumentsTest, EncodedFrameBuffersHoldTheirLengthAndBeginWithTen) {

@@ -150,7 +150,7 @@ std::vector<ForwardedRow> forwardedRows() {
           {"decodeTimeMs", 10},
           {"userId", 10},
           {"streamKind", 0}}}}},
-      // 10 samples of 10 channels in use: 200 bytes of 16-bit samples.
+      // Every one of the frame's samples holds 10, those in use (10 of 10 channels) and the rest.
       {"AudioPcmFrameSink_onFrame",
        {{"frame",
          {{"captureTimeMs", 10},
@@ -158,7 +158,7 @@ std::vector<ForwardedRow> forwardedRows() {
           {"sampleRateHz", 1},
           {"channelCount", 10},
           {"bytesPerSample", 2},
-          {"samples", buffer(200, {10, 0, 10, 0, 10, 0, 10, 0})}}}}},
+          {"samples", repeated(10, static_cast<int>(media::kAudioPcmFrameSamples))}}}}},
       {"MediaPlayerVideoFrameObserver_onFrame", {{"frame", kPlayerVideoFrame}}},
       {"FaceInfoObserver_onFaceInfo", {{"outFaceInfo", "10"}}},
       {"AudioSpectrumObserver_onLocalAudioSpectrum", {{"data", kSpectrum}}},

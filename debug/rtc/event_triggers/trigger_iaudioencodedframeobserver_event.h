@@ -11,13 +11,12 @@ namespace tevra::rtc {
 
 class TriggerIAudioEncodedFrameObserverEvent {
  public:
+  static constexpr char kPrefix[] = "AudioEncodedFrameObserver_";
+  static constexpr char kClassName[] = "TriggerIAudioEncodedFrameObserverEvent";
+
   explicit TriggerIAudioEncodedFrameObserverEvent(media::IAudioEncodedFrameObserver* observer);
 
   int32_t Call(const char* event, const char* data, uint64_t length, std::string& result);
-
-  int32_t triggerOnRecordAudioEncodedFrame(const char* data, uint64_t length, std::string& result);
-  int32_t triggerOnPlaybackAudioEncodedFrame(const char* data, uint64_t length, std::string& result);
-  int32_t triggerOnMixedAudioEncodedFrame(const char* data, uint64_t length, std::string& result);
 
   media::IAudioEncodedFrameObserver* observer;  // not owned
   const TriggerTable* table;                    // the family's, shared by all its trigger objects

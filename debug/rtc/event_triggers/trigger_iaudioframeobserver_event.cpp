@@ -1,14 +1,30 @@
 #include "debug/rtc/event_triggers/trigger_iaudioframeobserver_event.h"
 
-#include "debug/rtc/event_triggers/fake_arguments.h"
-#include "debug/rtc/fake_values.h"
+#include "debug/rtc/event_triggers/event_declarations.h"
 
 namespace tevra::rtc {
 namespace {
 
-constexpr std::size_t kEventCount = 11;
+using Observer = media::IAudioFrameObserver;
+// The callback of two forms: the user named by a numeric id, or by an account text.
+using NumericUserForm = void (Observer::*)(const char*, uint32_t, media::AudioFrame&);
+using TextUserForm = void (Observer::*)(const char*, const char*, media::AudioFrame&);
 
-using FakeAudioFrame = Fake<media::AudioFrame>;
+// The queries take nothing; what they answer is discarded unread.
+constexpr auto kEvents = std::make_tuple(
+    KEST_EVENT(onRecordAudioFrame, 1)(arg("channelId", kText), record("audioFrame")),
+    KEST_EVENT(onPlaybackAudioFrame, 2)(arg("channelId", kText), record("audioFrame")),
+    KEST_EVENT(onMixedAudioFrame, 3)(arg("channelId", kText), record("audioFrame")),
+    KEST_EVENT(onEarMonitoringAudioFrame, 4)(record("audioFrame")),
+    KEST_EVENT_NAMED(onPlaybackAudioFrameBeforeMixing,
+                     static_cast<NumericUserForm>(&Observer::onPlaybackAudioFrameBeforeMixing),
+                     11)(arg("channelId", kText), arg("uid", kTen), record("audioFrame")),
+    KEST_EVENT(getObservedAudioFramePosition, 6)(), KEST_EVENT(getPlaybackAudioParams, 7)(),
+    KEST_EVENT(getRecordAudioParams, 8)(), KEST_EVENT(getMixedAudioParams, 9)(),
+    KEST_EVENT(getEarMonitoringAudioParams, 10)(),
+    KEST_EVENT_NAMED(onPlaybackAudioFrameBeforeMixing2,
+                     static_cast<TextUserForm>(&Observer::onPlaybackAudioFrameBeforeMixing),
+                     5)(arg("channelId", kText), arg("userId", kText), record("audioFrame")));
 
 }  // namespace
 
@@ -16,120 +32,16 @@ TriggerIAudioFrameObserverEvent::TriggerIAudioFrameObserverEvent(media::IAudioFr
     : observer(observer), table(&sharedTable()) {}
 
 const TriggerTable& TriggerIAudioFrameObserverEvent::sharedTable() {
-  return sharedTriggerTable<&TriggerIAudioFrameObserverEvent::addEvents>(kEventCount);
+  return sharedTriggerTable<&TriggerIAudioFrameObserverEvent::addEvents>(kDeclaredEventCount<kEvents>);
 }
 
 void TriggerIAudioFrameObserverEvent::addEvents(TriggerTable& events) {
-  using Self = TriggerIAudioFrameObserverEvent;
-  events.add("AudioFrameObserver_onRecordAudioFrame", bindTrigger<&Self::triggerOnRecordAudioFrame>());
-  events.add("AudioFrameObserver_onPlaybackAudioFrame", bindTrigger<&Self::triggerOnPlaybackAudioFrame>());
-  events.add("AudioFrameObserver_onMixedAudioFrame", bindTrigger<&Self::triggerOnMixedAudioFrame>());
-  events.add("AudioFrameObserver_onEarMonitoringAudioFrame",
-             bindTrigger<&Self::triggerOnEarMonitoringAudioFrame>());
-  events.add("AudioFrameObserver_onPlaybackAudioFrameBeforeMixing",
-             bindTrigger<&Self::triggerOnPlaybackAudioFrameBeforeMixing>());
-  events.add("AudioFrameObserver_getObservedAudioFramePosition",
-             bindTrigger<&Self::triggerGetObservedAudioFramePosition>());
-  events.add("AudioFrameObserver_getPlaybackAudioParams",
-             bindTrigger<&Self::triggerGetPlaybackAudioParams>());
-  events.add("AudioFrameObserver_getRecordAudioParams", bindTrigger<&Self::triggerGetRecordAudioParams>());
-  events.add("AudioFrameObserver_getMixedAudioParams", bindTrigger<&Self::triggerGetMixedAudioParams>());
-  events.add("AudioFrameObserver_getEarMonitoringAudioParams",
-             bindTrigger<&Self::triggerGetEarMonitoringAudioParams>());
-  events.add("AudioFrameObserver_onPlaybackAudioFrameBeforeMixing2",
-             bindTrigger<&Self::triggerOnPlaybackAudioFrameBeforeMixing2>());
+  addDeclaredEvents<TriggerIAudioFrameObserverEvent, kEvents>(events);
 }
 
 int32_t TriggerIAudioFrameObserverEvent::Call(const char* event, const char* data, uint64_t length,
                                               std::string& result) {
   return callTrigger(*table, this, KEST_LOG_SITE(), event, data, length, result);
-}
-
-int32_t TriggerIAudioFrameObserverEvent::triggerOnRecordAudioFrame(const char* data, uint64_t length,
-                                                                   std::string&) {
-  return runTrigger(KEST_LOG_SITE(), data, length, [&] {
-    FakeAudioFrame audioFrame;
-    observer->onRecordAudioFrame(kFakeText, *audioFrame);  // slot 1
-  });
-}
-
-int32_t TriggerIAudioFrameObserverEvent::triggerOnPlaybackAudioFrame(const char* data, uint64_t length,
-                                                                     std::string&) {
-  return runTrigger(KEST_LOG_SITE(), data, length, [&] {
-    FakeAudioFrame audioFrame;
-    observer->onPlaybackAudioFrame(kFakeText, *audioFrame);  // slot 2
-  });
-}
-
-int32_t TriggerIAudioFrameObserverEvent::triggerOnMixedAudioFrame(const char* data, uint64_t length,
-                                                                  std::string&) {
-  return runTrigger(KEST_LOG_SITE(), data, length, [&] {
-    FakeAudioFrame audioFrame;
-    observer->onMixedAudioFrame(kFakeText, *audioFrame);  // slot 3
-  });
-}
-
-int32_t TriggerIAudioFrameObserverEvent::triggerOnEarMonitoringAudioFrame(const char* data, uint64_t length,
-                                                                          std::string&) {
-  return runTrigger(KEST_LOG_SITE(), data, length, [&] {
-    FakeAudioFrame audioFrame;
-    observer->onEarMonitoringAudioFrame(*audioFrame);  // slot 4
-  });
-}
-
-int32_t TriggerIAudioFrameObserverEvent::triggerOnPlaybackAudioFrameBeforeMixing(const char* data,
-                                                                                 uint64_t length,
-                                                                                 std::string&) {
-  return runTrigger(KEST_LOG_SITE(), data, length, [&] {
-    FakeAudioFrame audioFrame;
-    observer->onPlaybackAudioFrameBeforeMixing(kFakeText, static_cast<uint32_t>(kFakeValue),
-                                               *audioFrame);  // slot 11
-  });
-}
-
-int32_t TriggerIAudioFrameObserverEvent::triggerGetObservedAudioFramePosition(const char* data,
-                                                                              uint64_t length, std::string&) {
-  return runTrigger(KEST_LOG_SITE(), data, length, [&] {
-    observer->getObservedAudioFramePosition();  // slot 6
-  });
-}
-
-// The four parameter queries answer a record by value; it is discarded unread.
-int32_t TriggerIAudioFrameObserverEvent::triggerGetPlaybackAudioParams(const char* data, uint64_t length,
-                                                                       std::string&) {
-  return runTrigger(KEST_LOG_SITE(), data, length, [&] {
-    observer->getPlaybackAudioParams();  // slot 7
-  });
-}
-
-int32_t TriggerIAudioFrameObserverEvent::triggerGetRecordAudioParams(const char* data, uint64_t length,
-                                                                     std::string&) {
-  return runTrigger(KEST_LOG_SITE(), data, length, [&] {
-    observer->getRecordAudioParams();  // slot 8
-  });
-}
-
-int32_t TriggerIAudioFrameObserverEvent::triggerGetMixedAudioParams(const char* data, uint64_t length,
-                                                                    std::string&) {
-  return runTrigger(KEST_LOG_SITE(), data, length, [&] {
-    observer->getMixedAudioParams();  // slot 9
-  });
-}
-
-int32_t TriggerIAudioFrameObserverEvent::triggerGetEarMonitoringAudioParams(const char* data, uint64_t length,
-                                                                            std::string&) {
-  return runTrigger(KEST_LOG_SITE(), data, length, [&] {
-    observer->getEarMonitoringAudioParams();  // slot 10
-  });
-}
-
-int32_t TriggerIAudioFrameObserverEvent::triggerOnPlaybackAudioFrameBeforeMixing2(const char* data,
-                                                                                  uint64_t length,
-                                                                                  std::string&) {
-  return runTrigger(KEST_LOG_SITE(), data, length, [&] {
-    FakeAudioFrame audioFrame;
-    observer->onPlaybackAudioFrameBeforeMixing(kFakeText, kFakeText, *audioFrame);  // slot 5
-  });
 }
 
 }  // namespace tevra::rtc

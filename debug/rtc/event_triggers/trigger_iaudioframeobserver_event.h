@@ -11,21 +11,12 @@ namespace tevra::rtc {
 
 class TriggerIAudioFrameObserverEvent {
  public:
+  static constexpr char kPrefix[] = "AudioFrameObserver_";
+  static constexpr char kClassName[] = "TriggerIAudioFrameObserverEvent";
+
   explicit TriggerIAudioFrameObserverEvent(media::IAudioFrameObserver* observer);
 
   int32_t Call(const char* event, const char* data, uint64_t length, std::string& result);
-
-  int32_t triggerOnRecordAudioFrame(const char* data, uint64_t length, std::string& result);
-  int32_t triggerOnPlaybackAudioFrame(const char* data, uint64_t length, std::string& result);
-  int32_t triggerOnMixedAudioFrame(const char* data, uint64_t length, std::string& result);
-  int32_t triggerOnEarMonitoringAudioFrame(const char* data, uint64_t length, std::string& result);
-  int32_t triggerOnPlaybackAudioFrameBeforeMixing(const char* data, uint64_t length, std::string& result);
-  int32_t triggerGetObservedAudioFramePosition(const char* data, uint64_t length, std::string& result);
-  int32_t triggerGetPlaybackAudioParams(const char* data, uint64_t length, std::string& result);
-  int32_t triggerGetRecordAudioParams(const char* data, uint64_t length, std::string& result);
-  int32_t triggerGetMixedAudioParams(const char* data, uint64_t length, std::string& result);
-  int32_t triggerGetEarMonitoringAudioParams(const char* data, uint64_t length, std::string& result);
-  int32_t triggerOnPlaybackAudioFrameBeforeMixing2(const char* data, uint64_t length, std::string& result);
 
   media::IAudioFrameObserver* observer;  // not owned
   const TriggerTable* table;             // the family's, shared by all its trigger objects

@@ -11,11 +11,12 @@ namespace tevra::rtc {
 
 class TriggerIAudioPcmFrameSinkEvent {
  public:
+  static constexpr char kPrefix[] = "AudioPcmFrameSink_";
+  static constexpr char kClassName[] = "TriggerIAudioPcmFrameSinkEvent";
+
   explicit TriggerIAudioPcmFrameSinkEvent(media::IAudioPcmFrameSink* observer);
 
   int32_t Call(const char* event, const char* data, uint64_t length, std::string& result);
-
-  int32_t triggerOnFrame(const char* data, uint64_t length, std::string& result);
 
   media::IAudioPcmFrameSink* observer;  // not owned
   const TriggerTable* table;            // the family's, shared by all its trigger objects

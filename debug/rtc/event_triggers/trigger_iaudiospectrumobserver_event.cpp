@@ -1,11 +1,14 @@
 #include "debug/rtc/event_triggers/trigger_iaudiospectrumobserver_event.h"
 
-#include "debug/rtc/event_triggers/fake_arguments.h"
+#include "debug/rtc/event_triggers/event_declarations.h"
 
 namespace tevra::rtc {
 namespace {
 
-constexpr std::size_t kEventCount = 2;
+using Observer = media::IAudioSpectrumObserver;
+constexpr auto kEvents =
+    std::make_tuple(KEST_EVENT(onLocalAudioSpectrum, 1)(record("data")),
+                    KEST_EVENT(onRemoteAudioSpectrum, 2)(array("spectrums", "spectrumNumber")));
 
 }  // namespace
 
@@ -14,35 +17,16 @@ TriggerIAudioSpectrumObserverEvent::TriggerIAudioSpectrumObserverEvent(
     : observer(observer), table(&sharedTable()) {}
 
 const TriggerTable& TriggerIAudioSpectrumObserverEvent::sharedTable() {
-  return sharedTriggerTable<&TriggerIAudioSpectrumObserverEvent::addEvents>(kEventCount);
+  return sharedTriggerTable<&TriggerIAudioSpectrumObserverEvent::addEvents>(kDeclaredEventCount<kEvents>);
 }
 
 void TriggerIAudioSpectrumObserverEvent::addEvents(TriggerTable& events) {
-  using Self = TriggerIAudioSpectrumObserverEvent;
-  events.add("AudioSpectrumObserver_onLocalAudioSpectrum", bindTrigger<&Self::triggerOnLocalAudioSpectrum>());
-  events.add("AudioSpectrumObserver_onRemoteAudioSpectrum",
-             bindTrigger<&Self::triggerOnRemoteAudioSpectrum>());
+  addDeclaredEvents<TriggerIAudioSpectrumObserverEvent, kEvents>(events);
 }
 
 int32_t TriggerIAudioSpectrumObserverEvent::Call(const char* event, const char* data, uint64_t length,
                                                  std::string& result) {
   return callTrigger(*table, this, KEST_LOG_SITE(), event, data, length, result);
-}
-
-int32_t TriggerIAudioSpectrumObserverEvent::triggerOnLocalAudioSpectrum(const char* data, uint64_t length,
-                                                                        std::string&) {
-  return runTrigger(KEST_LOG_SITE(), data, length, [&] {
-    FakeSpectrum spectrum;
-    observer->onLocalAudioSpectrum(*spectrum);  // slot 1
-  });
-}
-
-int32_t TriggerIAudioSpectrumObserverEvent::triggerOnRemoteAudioSpectrum(const char* data, uint64_t length,
-                                                                         std::string&) {
-  return runTrigger(KEST_LOG_SITE(), data, length, [&] {
-    FakeUserSpectrumArray spectrums;
-    observer->onRemoteAudioSpectrum(spectrums.get(), static_cast<uint32_t>(spectrums.size()));  // slot 2
-  });
 }
 
 }  // namespace tevra::rtc

@@ -11,12 +11,12 @@ namespace tevra::rtc {
 
 class TriggerIAudioSpectrumObserverEvent {
  public:
+  static constexpr char kPrefix[] = "AudioSpectrumObserver_";
+  static constexpr char kClassName[] = "TriggerIAudioSpectrumObserverEvent";
+
   explicit TriggerIAudioSpectrumObserverEvent(media::IAudioSpectrumObserver* observer);
 
   int32_t Call(const char* event, const char* data, uint64_t length, std::string& result);
-
-  int32_t triggerOnLocalAudioSpectrum(const char* data, uint64_t length, std::string& result);
-  int32_t triggerOnRemoteAudioSpectrum(const char* data, uint64_t length, std::string& result);
 
   media::IAudioSpectrumObserver* observer;  // not owned
   const TriggerTable* table;                // the family's, shared by all its trigger objects

@@ -1,11 +1,13 @@
 #include "debug/rtc/event_triggers/trigger_ifaceinfoobserver_event.h"
 
-#include "debug/rtc/fake_values.h"
+#include "debug/rtc/event_triggers/event_declarations.h"
 
 namespace tevra::rtc {
 namespace {
 
-constexpr std::size_t kEventCount = 1;
+using Observer = media::IFaceInfoObserver;
+// What the observer answers is discarded.
+constexpr auto kEvents = std::make_tuple(KEST_EVENT(onFaceInfo, 0)(arg("outFaceInfo", kText)));
 
 }  // namespace
 
@@ -13,23 +15,16 @@ TriggerIFaceInfoObserverEvent::TriggerIFaceInfoObserverEvent(media::IFaceInfoObs
     : observer(observer), table(&sharedTable()) {}
 
 const TriggerTable& TriggerIFaceInfoObserverEvent::sharedTable() {
-  return sharedTriggerTable<&TriggerIFaceInfoObserverEvent::addEvents>(kEventCount);
+  return sharedTriggerTable<&TriggerIFaceInfoObserverEvent::addEvents>(kDeclaredEventCount<kEvents>);
 }
 
 void TriggerIFaceInfoObserverEvent::addEvents(TriggerTable& events) {
-  using Self = TriggerIFaceInfoObserverEvent;
-  events.add("FaceInfoObserver_onFaceInfo", bindTrigger<&Self::triggerOnFaceInfo>());
+  addDeclaredEvents<TriggerIFaceInfoObserverEvent, kEvents>(events);
 }
 
 int32_t TriggerIFaceInfoObserverEvent::Call(const char* event, const char* data, uint64_t length,
                                             std::string& result) {
   return callTrigger(*table, this, KEST_LOG_SITE(), event, data, length, result);
-}
-
-int32_t TriggerIFaceInfoObserverEvent::triggerOnFaceInfo(const char* data, uint64_t length, std::string&) {
-  return runTrigger(KEST_LOG_SITE(), data, length, [&] {
-    observer->onFaceInfo(kFakeText);  // slot 0
-  });
 }
 
 }  // namespace tevra::rtc

@@ -11,11 +11,12 @@ namespace tevra::rtc {
 
 class TriggerIFaceInfoObserverEvent {
  public:
+  static constexpr char kPrefix[] = "FaceInfoObserver_";
+  static constexpr char kClassName[] = "TriggerIFaceInfoObserverEvent";
+
   explicit TriggerIFaceInfoObserverEvent(media::IFaceInfoObserver* observer);
 
   int32_t Call(const char* event, const char* data, uint64_t length, std::string& result);
-
-  int32_t triggerOnFaceInfo(const char* data, uint64_t length, std::string& result);
 
   media::IFaceInfoObserver* observer;  // not owned
   const TriggerTable* table;           // the family's, shared by all its trigger objects

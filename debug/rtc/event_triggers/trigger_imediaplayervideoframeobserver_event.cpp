@@ -1,11 +1,13 @@
 #include "debug/rtc/event_triggers/trigger_imediaplayervideoframeobserver_event.h"
 
-#include "debug/rtc/event_triggers/fake_arguments.h"
+#include "debug/rtc/event_triggers/event_declarations.h"
 
 namespace tevra::rtc {
 namespace {
 
-constexpr std::size_t kEventCount = 1;
+using Observer = media::IMediaPlayerVideoFrameObserver;
+constexpr auto kEvents =
+    std::make_tuple(KEST_EVENT(onFrame, 0)(record<VideoFrameForm::kMediaPlayer>("frame")));
 
 }  // namespace
 
@@ -14,25 +16,17 @@ TriggerIMediaPlayerVideoFrameObserverEvent::TriggerIMediaPlayerVideoFrameObserve
     : observer(observer), table(&sharedTable()) {}
 
 const TriggerTable& TriggerIMediaPlayerVideoFrameObserverEvent::sharedTable() {
-  return sharedTriggerTable<&TriggerIMediaPlayerVideoFrameObserverEvent::addEvents>(kEventCount);
+  return sharedTriggerTable<&TriggerIMediaPlayerVideoFrameObserverEvent::addEvents>(
+      kDeclaredEventCount<kEvents>);
 }
 
 void TriggerIMediaPlayerVideoFrameObserverEvent::addEvents(TriggerTable& events) {
-  using Self = TriggerIMediaPlayerVideoFrameObserverEvent;
-  events.add("MediaPlayerVideoFrameObserver_onFrame", bindTrigger<&Self::triggerOnFrame>());
+  addDeclaredEvents<TriggerIMediaPlayerVideoFrameObserverEvent, kEvents>(events);
 }
 
 int32_t TriggerIMediaPlayerVideoFrameObserverEvent::Call(const char* event, const char* data, uint64_t length,
                                                          std::string& result) {
   return callTrigger(*table, this, KEST_LOG_SITE(), event, data, length, result);
-}
-
-int32_t TriggerIMediaPlayerVideoFrameObserverEvent::triggerOnFrame(const char* data, uint64_t length,
-                                                                   std::string&) {
-  return runTrigger(KEST_LOG_SITE(), data, length, [&] {
-    FakeVideoFrame frame(VideoFrameForm::kMediaPlayer);
-    observer->onFrame(*frame);  // slot 0
-  });
 }
 
 }  // namespace tevra::rtc

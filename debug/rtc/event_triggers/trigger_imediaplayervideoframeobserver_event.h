@@ -11,11 +11,12 @@ namespace tevra::rtc {
 
 class TriggerIMediaPlayerVideoFrameObserverEvent {
  public:
+  static constexpr char kPrefix[] = "MediaPlayerVideoFrameObserver_";
+  static constexpr char kClassName[] = "TriggerIMediaPlayerVideoFrameObserverEvent";
+
   explicit TriggerIMediaPlayerVideoFrameObserverEvent(media::IMediaPlayerVideoFrameObserver* observer);
 
   int32_t Call(const char* event, const char* data, uint64_t length, std::string& result);
-
-  int32_t triggerOnFrame(const char* data, uint64_t length, std::string& result);
 
   media::IMediaPlayerVideoFrameObserver* observer;  // not owned
   const TriggerTable* table;                        // the family's, shared by all its trigger objects

@@ -11,11 +11,12 @@ namespace tevra::rtc {
 
 class TriggerIVideoEncodedFrameObserverEvent {
  public:
+  static constexpr char kPrefix[] = "VideoEncodedFrameObserver_";
+  static constexpr char kClassName[] = "TriggerIVideoEncodedFrameObserverEvent";
+
   explicit TriggerIVideoEncodedFrameObserverEvent(media::IVideoEncodedFrameObserver* observer);
 
   int32_t Call(const char* event, const char* data, uint64_t length, std::string& result);
-
-  int32_t triggerOnEncodedVideoFrameReceived(const char* data, uint64_t length, std::string& result);
 
   media::IVideoEncodedFrameObserver* observer;  // not owned
   const TriggerTable* table;                    // the family's, shared by all its trigger objects
