@@ -211,7 +211,8 @@ void overrideRecord(Record& record, const nlohmann::json& value, ArgumentReader&
         if (found || name != field.name) return;
         found = true;
         using Kind = std::decay_t<decltype(field.kind)>;
-        using Member = std::decay_t<decltype(record.*field.member)>;
+        // Not decayed: an array member is no pointer.
+        using Member = std::remove_cv_t<std::remove_reference_t<decltype(record.*field.member)>>;
         if (argument_values::countsAnArray(field.member) != counts) return;
         reader.within(name, [&] {
           if constexpr (!kSettable<Kind, Member>) {

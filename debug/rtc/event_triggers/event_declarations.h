@@ -365,7 +365,7 @@ std::vector<std::string_view> parameterNames(const std::tuple<Parameters...>& pa
   std::vector<std::string_view> names;
   std::apply(
       [&names](const auto&... parameter) {
-        const auto add = [&names](const auto& one) {
+        [[maybe_unused]] const auto add = [&names](const auto& one) {
           names.emplace_back(one.name);
           if constexpr (std::decay_t<decltype(one)>::kArity == 2) names.emplace_back(one.countName);
         };
@@ -457,7 +457,7 @@ struct DeclaredEvent {
         [&](const auto&... parameter) {
           std::apply(
               [&](const auto&... slot) {
-                const auto add = [&parameters](nlohmann::json described) {
+                [[maybe_unused]] const auto add = [&parameters](nlohmann::json described) {
                   if (described.is_array()) {
                     for (auto& one : described) parameters.push_back(std::move(one));
                   } else {
