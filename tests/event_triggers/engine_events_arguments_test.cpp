@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "debug/rtc/event_triggers/trigger_dispatcher.h"
 #include "debug/rtc/event_triggers/trigger_framework.h"
 #include "debug/rtc/sdk/irtc_engine_event_handler.h"
 #include "tests/event_triggers/forwarded_events.h"
@@ -76,7 +78,16 @@ class RecordingHandler : public IRtcEngineEventHandler {
   std::vector<std::string> downlinkUsers;
 };
 
-using EngineEventsArgumentsTest = kest::test::EventHandlerTest<RecordingHandler>;
+class EngineEventsArgumentsTest : public kest::test::EventHandlerTest<RecordingHandler> {
+ protected:
+  int32_t fireWith(const std::string& event, const nlohmann::json& arguments) {
+    const std::string data = arguments.dump();
+    ApiCallParams params{};
+    params.name = event.c_str();
+    params.data = data.c_str();
+    return dispatchTriggerWithArguments(&engine, &params);
+  }
+};
 
 TEST_F(EngineEventsArgumentsTest, VolumeIndicationDeliversTenRecordsAndTheirCount) {
   ASSERT_EQ(fire("RtcEngineEventHandler_onAudioVolumeIndication"), kTriggerDelivered);
@@ -117,6 +128,42 @@ TEST_F(EngineEventsArgumentsTest, UserInfoCarriesTheUserIdGivenBesideIt) {
   EXPECT_EQ(handler.uid, 10U);
   EXPECT_EQ(handler.userInfo.userId, 10U);
   EXPECT_STREQ(handler.userInfo.account, "10");
+}
+
+// Arrays, buffers and in-record character arrays take a test's values, each sized by what was chosen.
+TEST_F(EngineEventsArgumentsTest, ChosenArgumentsReachTheCallback) {
+  ASSERT_EQ(fireWith("RtcEngineEventHandler_onAudioVolumeIndication",
+                     {{"speakers", {{{"userId", 3}}, {{"volume", 4}}}}, {"totalVolume", 5}}),
+            kTriggerDelivered);
+  EXPECT_EQ(handler.count, 2U);
+  EXPECT_EQ(handler.volume, 5);
+  ASSERT_EQ(handler.volumes.size(), 2U);
+  EXPECT_EQ(handler.volumes[0].userId, 3U);
+  EXPECT_EQ(handler.volumes[0].volume, 10U);  // not chosen: the fixed value
+  EXPECT_EQ(handler.volumes[1].volume, 4U);
+
+  ASSERT_EQ(fireWith("RtcEngineEventHandler_onStreamMessage", {{"data", "hey"}, {"length", 3}}),
+            kTriggerDelivered);
+  EXPECT_EQ(handler.message, "hey");
+  EXPECT_EQ(handler.messageLength, 3U);
+
+  ASSERT_EQ(fireWith("RtcEngineEventHandler_onUserInfoUpdated",
+                     {{"uid", 7}, {"info", {{"userId", 8}, {"account", "alice"}}}}),
+            kTriggerDelivered);
+  EXPECT_EQ(handler.uid, 7U);
+  EXPECT_EQ(handler.userInfo.userId, 8U);
+  EXPECT_STREQ(handler.userInfo.account, "alice");
+}
+
+TEST_F(EngineEventsArgumentsTest, AccountWithoutRoomForItsTerminatorIsRefused) {
+  const std::string tooLong(kUserAccountCapacity, 'a');
+  EXPECT_EQ(fireWith("RtcEngineEventHandler_onUserInfoUpdated", {{"info", {{"account", tooLong}}}}),
+            kTriggerFailed);
+  EXPECT_EQ(handler.uid, 0U);  // nothing delivered
+  const std::vector<kest::test::LogRecord> records = withoutConstructionRecords(logs.records());
+  ASSERT_EQ(records.size(), 1U);
+  EXPECT_NE(records[0].text.find("info.account: expected a string of at most 255 bytes"), std::string::npos)
+      << records[0].text;
 }
 
 TEST_F(EngineEventsArgumentsTest, DownlinkEntryCountAgreesWithItsArray) {
