@@ -11,7 +11,7 @@ import { fileURLToPath } from 'node:url';
 const PACKAGE_DIR = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const README = path.join(PACKAGE_DIR, '..', 'README.md');
 const SECTION_HEADING = /^## From JavaScript/m;
-const EXAMPLE_TESTS = 2;
+const EXAMPLE_TESTS = 3;
 
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'kest-js-readme-'));
 after(() => fs.rmSync(scratch, { recursive: true, force: true }));

@@ -89,7 +89,7 @@ TEST_F(Arguments, ArraysAndBuffersTakeTheirLengthsFromTheValues) {
   ASSERT_EQ(0, callApi(*engine, "RtcEngine_registerEventHandler").code);
   ASSERT_EQ(0, fire(kVolumes, R"({"speakers":[{"userId":7},{"userId":8,"volume":3}],"totalVolume":-5})"));
   ASSERT_EQ(0, fire(kVolumes, R"({"speakers":[],"speakerNumber":0})"));
-  ASSERT_EQ(0, fire(kStreamMessage, R"({"data":"hi\u0000there","uid":3})"));
+  ASSERT_EQ(0, fire(kStreamMessage, R"({"data":"hi\u0000there","userId":3})"));
   ASSERT_EQ(0, fire(kStreamMessage, R"({"data":[1,2,255],"length":3})"));
   ASSERT_EQ(0, fire(kDownlink, R"({"info":{"entries":[{"userId":"a"},{"userId":null}],"entryCount":2}})"));
   ASSERT_EQ(5u, received.size());
@@ -101,7 +101,7 @@ TEST_F(Arguments, ArraysAndBuffersTakeTheirLengthsFromTheValues) {
   EXPECT_EQ(3, volumes["speakers"][1]["volume"]);
   EXPECT_EQ(0, received[1].arguments["speakerNumber"]);
   EXPECT_EQ(nlohmann::json::array(), received[1].arguments["speakers"]);
-  EXPECT_EQ(9, received[2].arguments["length"]);
+  EXPECT_EQ(8, received[2].arguments["length"]);
   EXPECT_EQ(nlohmann::json::parse(R"([104,105,0,116,104,101,114,101])"),
             received[2].arguments["data"]["head"]);
   EXPECT_EQ(3, received[3].arguments["length"]);
@@ -220,8 +220,10 @@ TEST_F(Arguments, ShowsADeeplyNestedValueCutShort) {
   const std::string nested = std::string(kDepth, '[') + std::string(kDepth, ']');
   EXPECT_EQ(kBadArgument, fire(kRecorderInfo, R"({"uid":)" + nested + "}"));
   ASSERT_EQ(1u, records.size());
-  EXPECT_EQ(0u, records[0].second.find("exception: MediaRecorderObserver_onRecorderInfoUpdated: uid: expected an "
-                                       "integer in 0..4294967295, got [[[[")) << records[0].second;
+  EXPECT_EQ(0u,
+            records[0].second.find("exception: MediaRecorderObserver_onRecorderInfoUpdated: uid: expected an "
+                                   "integer in 0..4294967295, got [[[["))
+      << records[0].second;
   EXPECT_LT(records[0].second.size(), 200u);
   EXPECT_TRUE(received.empty());
 }

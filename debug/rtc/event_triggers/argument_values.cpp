@@ -19,7 +19,8 @@ void appendShown(const nlohmann::json& value, std::string& text) {
       text += separator;
       separator = ",";
       if (value.is_object()) {
-        text += nlohmann::json(item.key()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ":";
+        text +=
+            nlohmann::json(item.key()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ":";
       }
       appendShown(*item, text);
     }

@@ -124,11 +124,6 @@ std::vector<std::string_view> fieldNames() {
 
 namespace argument_values {
 
-template <class T>
-struct IsOptional : std::false_type {};
-template <class T>
-struct IsOptional<Optional<T>> : std::true_type {};
-
 // As many records as `values` holds, each filled from its declaration, then overridden by its value.
 template <class Element>
 std::unique_ptr<Element[]> recordsFrom(const nlohmann::json& values, ArgumentReader& reader) {
@@ -143,7 +138,7 @@ std::unique_ptr<Element[]> recordsFrom(const nlohmann::json& values, ArgumentRea
 template <class Record, class Member, class Kind>
 void overrideMember(Record& record, Member& member, const Kind&, const nlohmann::json& value,
                     ArgumentReader& reader) {
-  if constexpr (IsOptional<Member>::value) {
+  if constexpr (kIsOptional<Member>) {
     if (value.is_null()) {
       member = Member{};
     } else {
@@ -200,7 +195,7 @@ bool countsAnArray(Member Record::*member) {
   forEachField<Record>([&](const auto& field) {
     using Kind = std::decay_t<decltype(field.kind)>;
     if constexpr (field_kind::IsOwnedArray<Kind>::value) {
-      if constexpr (std::is_same_v<decltype(Kind::kCountMember), Member Record::*>) {
+      if constexpr (std::is_same_v<std::remove_cv_t<decltype(Kind::kCountMember)>, Member Record::*>) {
         counts = counts || Kind::kCountMember == member;
       }
     }

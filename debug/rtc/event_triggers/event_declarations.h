@@ -268,7 +268,8 @@ constexpr parameter_kind::Made<Make> made(const char* name) {
 
 template <auto kCallback, class... Parameters>
 struct EventDeclaration {
-  const char* callback;  // the event's name after its family's prefix
+  const char* event;     // the event's name after its family's prefix
+  const char* callback;  // the callback's name; null when the interface has none
   int slot;              // of the callback; -1 when the interface has none
   const char* file;
   int line;
@@ -277,6 +278,7 @@ struct EventDeclaration {
 
 template <auto kCallback>
 struct EventHead {
+  const char* event;
   const char* callback;
   int slot;
   const char* file;
@@ -284,7 +286,7 @@ struct EventHead {
 
   template <class... Parameters>
   constexpr EventDeclaration<kCallback, Parameters...> operator()(Parameters... parameters) const {
-    return {callback, slot, file, line, {parameters...}};
+    return {event, callback, slot, file, line, {parameters...}};
   }
 };
 
@@ -430,8 +432,7 @@ struct DeclaredEvent {
   static constexpr const auto& kEvent = std::get<kIndex>(kEvents);
 
   static const spdlog::source_loc& site() {
-    static const LogSite site(kEvent.file, kEvent.line,
-                              triggerMethodName(Trigger::kClassName, kEvent.callback));
+    static const LogSite site(kEvent.file, kEvent.line, triggerMethodName(Trigger::kClassName, kEvent.event));
     return site.location();
   }
 
@@ -471,11 +472,12 @@ struct DeclaredEvent {
               slots);
         },
         kEvent.parameters);
-    return {{"event", std::string(Trigger::kPrefix) + kEvent.callback},
-            {"family", Trigger::kPrefix},
-            {"callback", kEvent.slot < 0 ? nlohmann::json(nullptr) : nlohmann::json(kEvent.callback)},
-            {"slot", kEvent.slot < 0 ? nlohmann::json(nullptr) : nlohmann::json(kEvent.slot)},
-            {"parameters", std::move(parameters)}};
+    return {
+        {"event", std::string(Trigger::kPrefix) + kEvent.event},
+        {"family", Trigger::kPrefix},
+        {"callback", kEvent.callback == nullptr ? nlohmann::json(nullptr) : nlohmann::json(kEvent.callback)},
+        {"slot", kEvent.slot < 0 ? nlohmann::json(nullptr) : nlohmann::json(kEvent.slot)},
+        {"parameters", std::move(parameters)}};
   }
 
   static constexpr std::size_t kParameterCount = std::tuple_size_v<decltype(kEvent.parameters)>;
@@ -484,7 +486,7 @@ struct DeclaredEvent {
 
 template <class Trigger, const auto& kEvents, std::size_t... kIndex>
 void addDeclaredEvents(TriggerTable& table, std::index_sequence<kIndex...>) {
-  (table.add(std::string(Trigger::kPrefix) + std::get<kIndex>(kEvents).callback,
+  (table.add(std::string(Trigger::kPrefix) + std::get<kIndex>(kEvents).event,
              &DeclaredEvent<Trigger, kEvents, kIndex>::fixed,
              &DeclaredEvent<Trigger, kEvents, kIndex>::kDetails),
    ...);
@@ -505,10 +507,11 @@ inline constexpr std::size_t kDeclaredEventCount = std::tuple_size_v<std::decay_
 // The head of a declaration: the callback `CALLBACK` of the family's `Observer` at slot `SLOT`; the
 // parameters follow in parentheses.
 #define KEST_EVENT(CALLBACK, SLOT) \
-  ::tevra::rtc::EventHead<&Observer::CALLBACK> { #CALLBACK, SLOT, __FILE__, __LINE__ }
-// For an event named apart from its callback (one of two overloads): `CALLBACK` is the member pointer.
-#define KEST_EVENT_NAMED(EVENT, CALLBACK, SLOT) \
-  ::tevra::rtc::EventHead<CALLBACK> { #EVENT, SLOT, __FILE__, __LINE__ }
+  ::tevra::rtc::EventHead<&Observer::CALLBACK> { #CALLBACK, #CALLBACK, SLOT, __FILE__, __LINE__ }
+// For a callback that is one of several of its name: event EVENT invokes callback CALLBACK, the member
+// `POINTER` points at (an expression that picks the overload).
+#define KEST_EVENT_NAMED(EVENT, CALLBACK, POINTER, SLOT) \
+  ::tevra::rtc::EventHead<POINTER> { #EVENT, #CALLBACK, SLOT, __FILE__, __LINE__ }
 // For an event whose observer has no callback: the trigger checks its text and delivers nothing.
 #define KEST_EVENT_WITHOUT_CALLBACK(EVENT) \
-  ::tevra::rtc::EventHead<nullptr> { #EVENT, -1, __FILE__, __LINE__ }
+  ::tevra::rtc::EventHead<nullptr> { #EVENT, nullptr, -1, __FILE__, __LINE__ }

@@ -115,6 +115,16 @@ constexpr field_kind::Locked<Kind> locked(Kind kind) {
   return {kind};
 }
 
+// Enumerations the engine's events report at their first value (both engine event families).
+inline constexpr field_kind::Fixed<int32_t> kPrimaryCameraSource{0};
+inline constexpr field_kind::Fixed<int32_t> kStateIdle{0};
+inline constexpr field_kind::Fixed<int32_t> kReasonNone{0};
+inline constexpr field_kind::Fixed<int32_t> kErrorNone{0};
+inline constexpr field_kind::Fixed<int32_t> kWlAccActionNone{0};
+inline constexpr field_kind::Fixed<int32_t> kEncryptionErrorInternal{0};
+inline constexpr field_kind::Fixed<int32_t> kTracingEventStart{0};
+inline constexpr field_kind::Fixed<int32_t> kNetworkTypeUnknown{kFakeNegativeValue};
+
 #define KEST_RECORD_FIELDS(TYPE, NAME, ...)                       \
   template <>                                                     \
   struct RecordFields<TYPE> {                                     \

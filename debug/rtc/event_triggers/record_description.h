@@ -21,11 +21,6 @@ namespace tevra::rtc {
 namespace record_description {
 
 template <class T>
-struct IsOptional : std::false_type {};
-template <class T>
-struct IsOptional<Optional<T>> : std::true_type {};
-
-template <class T>
 std::string integerTypeName() {
   constexpr std::size_t kBitsPerByte = 8;
   return (std::is_signed_v<T> ? "int" : "uint") + std::to_string(sizeof(T) * kBitsPerByte);
@@ -55,7 +50,7 @@ nlohmann::json typeOf() {
 // Writes "type" and, where the field has one, "value" (or "fields" for a nested record).
 template <class Member>
 void describeInto(nlohmann::json& out, const Member& member, bool withValue) {
-  if constexpr (IsOptional<Member>::value) {
+  if constexpr (kIsOptional<Member>) {
     out["optional"] = true;
     describeInto(out, member.value, withValue && member.hasValue());
     if (withValue && !member.hasValue()) out["value"] = nullptr;
@@ -130,7 +125,8 @@ nlohmann::json describeFields(const Record& record) {
     describeInto(out, record.*field.member, !kOwned);
     using Member = std::remove_cv_t<std::remove_reference_t<decltype(record.*field.member)>>;
     if constexpr (!kSettable<Kind, Member>) out["settable"] = false;
-    if constexpr (field_kind::IsOwnedArray<Kind>::value) out["countName"] = countFieldName<Record>(Kind::kCountMember);
+    if constexpr (field_kind::IsOwnedArray<Kind>::value)
+      out["countName"] = countFieldName<Record>(Kind::kCountMember);
     fields.push_back(std::move(out));
   });
   return fields;

@@ -29,6 +29,11 @@ inline constexpr bool kHasRecordFields<T, std::void_t<decltype(RecordFields<T>::
 template <class Record>
 void fillFields(Record& record);
 
+template <class T>
+inline constexpr bool kIsOptional = false;
+template <class T>
+inline constexpr bool kIsOptional<Optional<T>> = true;
+
 namespace field_kind {
 
 // A value every field (or every element of an array field) is set to; the value is converted to the

@@ -16,13 +16,13 @@ constexpr auto kEvents = std::make_tuple(
     KEST_EVENT(onPlaybackAudioFrame, 2)(arg("channelId", kText), record("audioFrame")),
     KEST_EVENT(onMixedAudioFrame, 3)(arg("channelId", kText), record("audioFrame")),
     KEST_EVENT(onEarMonitoringAudioFrame, 4)(record("audioFrame")),
-    KEST_EVENT_NAMED(onPlaybackAudioFrameBeforeMixing,
+    KEST_EVENT_NAMED(onPlaybackAudioFrameBeforeMixing, onPlaybackAudioFrameBeforeMixing,
                      static_cast<NumericUserForm>(&Observer::onPlaybackAudioFrameBeforeMixing),
                      11)(arg("channelId", kText), arg("uid", kTen), record("audioFrame")),
     KEST_EVENT(getObservedAudioFramePosition, 6)(), KEST_EVENT(getPlaybackAudioParams, 7)(),
     KEST_EVENT(getRecordAudioParams, 8)(), KEST_EVENT(getMixedAudioParams, 9)(),
     KEST_EVENT(getEarMonitoringAudioParams, 10)(),
-    KEST_EVENT_NAMED(onPlaybackAudioFrameBeforeMixing2,
+    KEST_EVENT_NAMED(onPlaybackAudioFrameBeforeMixing2, onPlaybackAudioFrameBeforeMixing,
                      static_cast<TextUserForm>(&Observer::onPlaybackAudioFrameBeforeMixing),
                      5)(arg("channelId", kText), arg("userId", kText), record("audioFrame")));
 

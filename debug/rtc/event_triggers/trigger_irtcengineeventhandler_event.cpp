@@ -5,19 +5,11 @@
 namespace tevra::rtc {
 namespace {
 
-// Enumerations the events report at their first value.
-constexpr field_kind::Fixed<int32_t> kPrimaryCameraSource{0};
-constexpr field_kind::Fixed<int32_t> kStateIdle{0};
-constexpr field_kind::Fixed<int32_t> kReasonNone{0};
-constexpr field_kind::Fixed<int32_t> kErrorNone{0};
+// Enumerations the events report at their first value, beyond those both engine families share.
 constexpr field_kind::Fixed<int32_t> kProxyNone{0};
-constexpr field_kind::Fixed<int32_t> kWlAccActionNone{0};
-constexpr field_kind::Fixed<int32_t> kEncryptionErrorInternal{0};
 constexpr field_kind::Fixed<int32_t> kPermissionRecordAudio{0};
-constexpr field_kind::Fixed<int32_t> kTracingEventStart{0};
 
 constexpr field_kind::Fixed<int32_t> kUnknownDeviceType{kFakeNegativeValue};
-constexpr field_kind::Fixed<int32_t> kNetworkTypeUnknown{kFakeNegativeValue};
 constexpr field_kind::Fixed<int32_t> kFakeAudioMixingState{710};
 constexpr field_kind::Fixed<int32_t> kFakeAudioMixingReason{701};
 constexpr field_kind::Fixed<int32_t> kFakeRhythmPlayerState{810};
@@ -108,10 +100,10 @@ constexpr auto kEvents = std::make_tuple(
                                                 arg("errCode", kErrorNone)),
     KEST_EVENT(onRtmpStreamingEvent, 65)(arg("url", kText), arg("eventCode", kOne)),
     KEST_EVENT(onTranscodingUpdated, 66)(),
-    KEST_EVENT_NAMED(onAudioRoutingChanged,
+    KEST_EVENT_NAMED(onAudioRoutingChanged, onAudioRoutingChanged,
                      static_cast<void (Observer::*)(int32_t)>(&Observer::onAudioRoutingChanged),
                      68)(arg("routing", kOne)),
-    KEST_EVENT_NAMED(onAudioRoutingChanged2,
+    KEST_EVENT_NAMED(onAudioRoutingChanged2, onAudioRoutingChanged,
                      static_cast<void (Observer::*)(int32_t, int32_t)>(&Observer::onAudioRoutingChanged),
                      67)(arg("deviceType", kOne), arg("routing", kOne)),
     KEST_EVENT(onChannelMediaRelayStateChanged, 69)(arg("state", kOne), arg("code", kOne)),

@@ -7,16 +7,6 @@
 namespace tevra::rtc {
 namespace {
 
-// Enumerations the events report at their first value.
-constexpr field_kind::Fixed<int32_t> kPrimaryCameraSource{0};
-constexpr field_kind::Fixed<int32_t> kStateIdle{0};
-constexpr field_kind::Fixed<int32_t> kReasonNone{0};
-constexpr field_kind::Fixed<int32_t> kErrorNone{0};
-constexpr field_kind::Fixed<int32_t> kWlAccActionNone{0};
-constexpr field_kind::Fixed<int32_t> kEncryptionErrorInternal{0};
-constexpr field_kind::Fixed<int32_t> kTracingEventStart{0};
-constexpr field_kind::Fixed<int32_t> kNetworkTypeUnknown{kFakeNegativeValue};
-
 using Observer = IRtcEngineEventHandlerEx;
 
 // Each connection-scoped callback overloads the engine-wide one of its name; of the two, only it is a member
@@ -25,7 +15,8 @@ template <class... Args>
 constexpr auto withConnection(void (Observer::*callback)(const RtcConnection&, Args...)) {
   return callback;
 }
-#define KEST_EX_EVENT(CALLBACK, SLOT) KEST_EVENT_NAMED(CALLBACK, withConnection(&Observer::CALLBACK), SLOT)
+#define KEST_EX_EVENT(CALLBACK, SLOT) \
+  KEST_EVENT_NAMED(CALLBACK, CALLBACK, withConnection(&Observer::CALLBACK), SLOT)
 
 constexpr auto kEvents = std::make_tuple(
     KEST_EVENT(eventHandlerType, 1)(),  // a query: the handler's answer is not the trigger's result
