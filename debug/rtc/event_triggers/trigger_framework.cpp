@@ -135,6 +135,9 @@ int32_t callTrigger(const TriggerTable& table, void* trigger, const spdlog::sour
 
 void parseStrictJson(const char* data, uint64_t length) {
   if (data == nullptr) length = 0;
+  // Checking builds no value, so a well-formed text costs no allocation; only a malformed one is parsed
+  // again, for the parser's own account of what is wrong.
+  if (nlohmann::json::accept(data, data + length, /*ignore_comments=*/false)) return;
   const auto value = nlohmann::json::parse(data, data + length, nullptr, /*allow_exceptions=*/true,
                                            /*ignore_comments=*/false);
   static_cast<void>(value);
