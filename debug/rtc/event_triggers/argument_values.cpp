@@ -39,9 +39,18 @@ std::string shown(const nlohmann::json& value) {
 
 }  // namespace
 
-const char* ArgumentStore::keepText(std::string text) { return texts_.emplace_back(std::move(text)).c_str(); }
+const char* ArgumentStore::keepText(std::string_view text) {
+  if (text.size() < kInlineTextBytes - inlineUsed_) {
+    char* kept = inlineTexts_.data() + inlineUsed_;
+    text.copy(kept, text.size());
+    kept[text.size()] = '\0';
+    inlineUsed_ += text.size() + 1;
+    return kept;
+  }
+  return texts_.emplace_front(text).c_str();
+}
 
-ByteBuffer& ArgumentStore::keepBuffer(ByteBuffer buffer) { return buffers_.emplace_back(std::move(buffer)); }
+ByteBuffer& ArgumentStore::keepBuffer(ByteBuffer buffer) { return buffers_.emplace_front(std::move(buffer)); }
 
 void ArgumentReader::fail(std::string_view expected, const nlohmann::json& got) const {
   failWith("expected " + std::string(expected) + ", got " + shown(got));

@@ -4,10 +4,11 @@
 // declaration drives its filling, its overriding and its description.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <forward_list>
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -24,7 +25,7 @@ namespace tevra::rtc {
 // Texts and buffers a test's values bring, kept until the callback has returned.
 class ArgumentStore {
  public:
-  const char* keepText(std::string text);
+  const char* keepText(std::string_view text);
   ByteBuffer& keepBuffer(ByteBuffer buffer);
   template <class Element>
   void keepArray(std::unique_ptr<Element[]> elements) {
@@ -32,15 +33,22 @@ class ArgumentStore {
   }
 
  private:
-  std::deque<std::string> texts_;
-  std::deque<ByteBuffer> buffers_;
+  // Short texts go into the store itself; the lists allocate nothing until something is kept there.
+  static constexpr std::size_t kInlineTextBytes = 256;
+  std::array<char, kInlineTextBytes> inlineTexts_;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+  std::size_t inlineUsed_ = 0;
+  std::forward_list<std::string> texts_;
+  std::forward_list<ByteBuffer> buffers_;
   std::vector<std::shared_ptr<void>> arrays_;
 };
 
 // Where reading is: the event and the path of the value at hand ("stats.sendKbps", "speakers[2].userId").
 class ArgumentReader {
  public:
-  ArgumentReader(std::string_view event, ArgumentStore& store) : event_(event), store_(store) {}
+  // A reader that does not `track` its path gives none in its messages: for a reading whose faults are
+  // named by another.
+  ArgumentReader(std::string_view event, ArgumentStore& store, bool track = true)
+      : event_(event), store_(store), track_(track) {}
 
   ArgumentStore& store() const { return store_; }
 
@@ -54,6 +62,10 @@ class ArgumentReader {
   // Runs `read` with `member` (a name, or "[index]") appended to the path.
   template <class Read>
   void within(std::string_view member, Read&& read) {
+    if (!track_) {
+      std::forward<Read>(read)();
+      return;
+    }
     const std::size_t restore = path_.size();
     if (!path_.empty() && member.front() != '[') path_ += '.';
     path_ += member;
@@ -65,6 +77,7 @@ class ArgumentReader {
   std::string_view event_;
   std::string path_;
   ArgumentStore& store_;
+  bool track_;
 };
 
 // The bytes of a buffer argument: a string's bytes, or an array of byte values 0..255. The buffer holds one
@@ -99,7 +112,7 @@ T valueFrom(const nlohmann::json& value, const ArgumentReader& reader) {
   } else if constexpr (std::is_same_v<T, const char*>) {
     if (value.is_null()) return nullptr;
     if (!value.is_string()) reader.fail("a string or null", value);
-    return reader.store().keepText(value.get<std::string>());
+    return reader.store().keepText(value.get_ref<const std::string&>());
   } else {
     static_assert(std::is_integral_v<T>, "a value of a type no argument takes");
     constexpr auto kLowest = static_cast<int64_t>(std::numeric_limits<T>::lowest());

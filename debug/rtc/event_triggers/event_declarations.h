@@ -23,6 +23,7 @@
 #include "debug/rtc/event_triggers/argument_values.h"
 #include "debug/rtc/event_triggers/fake_arguments.h"
 #include "debug/rtc/event_triggers/log_site.h"
+#include "debug/rtc/event_triggers/member_reader.h"
 #include "debug/rtc/event_triggers/record_description.h"
 #include "debug/rtc/event_triggers/trigger_framework.h"
 
@@ -379,35 +380,95 @@ std::vector<std::string_view> parameterNames(const std::tuple<Parameters...>& pa
   return names;
 }
 
+// Calls `visit(parameter, slot)` for every parameter of an event with its slot, in order.
+template <class... Parameters, class SlotTuple, class Visit, std::size_t... kIndex>
+void forEachParameter(const std::tuple<Parameters...>& parameters, SlotTuple& slots,
+                      [[maybe_unused]] Visit&& visit, std::index_sequence<kIndex...>) {
+  (visit(std::get<kIndex>(parameters), std::get<kIndex>(slots)), ...);
+}
+template <class... Parameters, class SlotTuple, class Visit>
+void forEachParameter(const std::tuple<Parameters...>& parameters, SlotTuple& slots, Visit&& visit) {
+  forEachParameter(parameters, slots, std::forward<Visit>(visit), std::index_sequence_for<Parameters...>());
+}
+
+enum class Member { kUnknown, kParameter, kSecondName };
+
+// Whether `name` is the declared name `declared`, read no further than its terminator.
+inline bool isNamed(std::string_view name, const char* declared) {
+  for (const char c : name) {
+    if (*declared == '\0' || *declared != c) return false;
+    ++declared;
+  }
+  return *declared == '\0';
+}
+
+// Member `name` of a test's arguments: a parameter's own name chooses its value (unless `secondNames`), the
+// second name of an array or buffer (its count or length) must agree with it (only when `secondNames`).
+template <class... Parameters, class SlotTuple>
+Member applyMember(const std::tuple<Parameters...>& parameters, SlotTuple& slots, std::string_view name,
+                   const nlohmann::json& chosen, bool secondNames, ArgumentReader& reader) {
+  Member member = Member::kUnknown;
+  forEachParameter(parameters, slots, [&](const auto& parameter, auto& slot) {
+    if (member != Member::kUnknown) return;
+    if (isNamed(name, parameter.name)) {
+      member = Member::kParameter;
+      if (!secondNames) reader.within(name, [&] { slot.choose(parameter, chosen, reader); });
+    } else if constexpr (std::decay_t<decltype(parameter)>::kArity == 2) {
+      if (isNamed(name, parameter.countName)) {
+        member = Member::kSecondName;
+        if (secondNames) reader.within(name, [&] { slot.agree(parameter, chosen, reader); });
+      }
+    }
+  });
+  return member;
+}
+
 // Applies a test's arguments object to the slots: first every parameter's own name, then the second names
 // (counts, lengths), which must agree with what the first made.
 template <class... Parameters, class SlotTuple>
 void chooseArguments(const std::tuple<Parameters...>& parameters, SlotTuple& slots,
                      const nlohmann::json& arguments, ArgumentReader& reader) {
   if (!arguments.is_object()) reader.fail("an object of the event's parameters", arguments);
-  for (const bool second : {false, true}) {
+  for (const bool secondNames : {false, true}) {
     for (const auto& [name, chosen] : arguments.items()) {
-      bool found = false;
-      const auto visit = [&, &name = name, &chosen = chosen](const auto& parameter, auto& slot) {
-        if (found) return;
-        using Parameter = std::decay_t<decltype(parameter)>;
-        if (name == parameter.name) {
-          found = true;
-          if (!second) reader.within(name, [&] { slot.choose(parameter, chosen, reader); });
-        } else if constexpr (Parameter::kArity == 2) {
-          if (name == parameter.countName) {
-            found = true;
-            if (second) reader.within(name, [&] { slot.agree(parameter, chosen, reader); });
-          }
-        }
-      };
-      std::apply(
-          [&](const auto&... parameter) {
-            std::apply([&](auto&... slot) { (visit(parameter, slot), ...); }, slots);
-          },
-          parameters);
-      if (!found) reader.failUnknown(name, parameterNames(parameters));
+      if (applyMember(parameters, slots, name, chosen, secondNames, reader) == Member::kUnknown) {
+        reader.failUnknown(name, parameterNames(parameters));
+      }
     }
+  }
+}
+
+// The fast way to the same choice as chooseArguments, member by member from the text itself. Throws
+// MemberReader::Refused, having invoked nothing, for whatever chooseArguments would refuse (and, rarely, for
+// a text it would take, such as a member named twice whose first value is refused), so that the caller
+// runs chooseArguments on fresh slots, which names the fault.
+template <class... Parameters, class SlotTuple>
+void chooseFromText(const std::tuple<Parameters...>& parameters, SlotTuple& slots, const char* data,
+                    uint64_t length, ArgumentReader& reader) {
+  struct Context {
+    const std::tuple<Parameters...>& parameters;
+    SlotTuple& slots;
+    ArgumentReader& reader;
+    std::vector<std::pair<std::string, nlohmann::json>> secondNames;  // checked once every member is in
+  } context{parameters, slots, reader, {}};
+  const MemberReader::Take take = [](void* opaque, std::string_view name, const nlohmann::json& chosen) {
+    Context& c = *static_cast<Context*>(opaque);
+    switch (applyMember(c.parameters, c.slots, name, chosen, false, c.reader)) {
+      case Member::kUnknown:
+        throw MemberReader::Refused{};
+      case Member::kSecondName:
+        c.secondNames.emplace_back(std::string(name), chosen);
+        break;
+      case Member::kParameter:
+        break;
+    }
+  };
+  try {
+    MemberReader::read(data, length, take, &context);
+    for (const auto& [name, chosen] : context.secondNames)
+      applyMember(parameters, slots, name, chosen, true, reader);
+  } catch (const std::exception&) {
+    throw MemberReader::Refused{};
   }
 }
 
@@ -443,11 +504,24 @@ struct DeclaredEvent {
   }
 
   static int32_t withArguments(void* trigger, const char* event, const char* data, uint64_t length) {
+    auto* const observer = static_cast<Trigger*>(trigger)->observer;
     return guardTrigger(site(), [&] {
+      {
+        ArgumentStore store;
+        ArgumentReader reader(event, store, /*track=*/false);
+        try {
+          event_declaration::deliver(kEvent, observer, [&](auto& slots) {
+            event_declaration::chooseFromText(kEvent.parameters, slots, data, length, reader);
+          });
+          return;
+        } catch (const MemberReader::Refused&) {
+          // Read again below, the thorough way, which names what is wrong.
+        }
+      }
       const nlohmann::json arguments = parseArguments(data, length);
       ArgumentStore store;
       ArgumentReader reader(event, store);
-      event_declaration::deliver(kEvent, static_cast<Trigger*>(trigger)->observer, [&](auto& slots) {
+      event_declaration::deliver(kEvent, observer, [&](auto& slots) {
         event_declaration::chooseArguments(kEvent.parameters, slots, arguments, reader);
       });
     });
