@@ -166,7 +166,7 @@ void describeRows(const Json& entries, const std::string& indent, std::string& t
     constexpr std::size_t kNameColumn = 32;
     row.resize(std::max(row.size() + 1, kNameColumn), ' ');
     row += entry.at("type").get<std::string>();
-    if (entry.contains("element")) row += " of " + jsonText(entry.at("element"));
+    if (entry.contains("element")) row += " of " + entry.at("element").get<std::string>();
     if (entry.contains("countName")) row += ", counted by " + entry.at("countName").get<std::string>();
     if (entry.contains("lengthName")) row += ", length in " + entry.at("lengthName").get<std::string>();
     if (entry.contains("value") && !entry.at("value").is_array()) row += " = " + jsonText(entry.at("value"));
