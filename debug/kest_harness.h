@@ -85,7 +85,9 @@ KEST_API int32_t KestPendingOnceMocks(const char* name);
  * binding layer may still hold them. */
 KEST_API void KestResetFakeEngine(void);
 
-/* What a harness calls after each test: clears the journal, removes every mock, resets the fake engine. */
+/* What a harness calls after each test: drops every queued delivery (waiting for the one running, unless
+ * called on the delivery thread), clears the journal, removes every mock, resets the fake engine. The
+ * delivery mode, the journal's limit and the log settings stay. */
 KEST_API void KestReset(void);
 
 /* ---- The event list ---- */
@@ -127,6 +129,69 @@ KEST_API int32_t KestTriggerEventWithArgumentsOnFakeEngine(void* fakeEngine, con
  * event whose observer has no callback. -10086 for a null or unknown name. */
 KEST_API int32_t KestDescribeEventJson(const char* event, char* out, int32_t capacity);
 
+/* ---- Callbacks on the engine's own thread ----
+ * A real engine calls observers on a thread of its own, later. In delivery mode 1 the triggers of this
+ * library (the plain two and the argument ones, through either engine kind) do the same: each decides at
+ * once what it can (-10086 unknown prefix, -7 nothing registered, -1 unknown event, -2 malformed JSON or
+ * refused arguments, each with the record it writes in mode 0) and otherwise queues the delivery and answers
+ * 0. One delivery thread, owned by the library and started on first use, then delivers the queue in order of
+ * due time (trigger time plus delay), ties in trigger order: it finds the observer again (the one registered
+ * at delivery time: an observer unregistered or reset meanwhile gets nothing), builds the arguments, invokes
+ * the callback and releases the arguments. A callback that triggers in mode 1 queues behind itself.
+ *
+ * The journal: the trigger's entry (written when the trigger answers) gains "delivery": N, a number for the
+ * delivery, and "delayMs" when delayed. When the delivery ends, an entry of "kind":"delivery" follows with the
+ * same "delivery" number, the trigger's "name" and engine id, "outcome" and "code":
+ *   "delivered"     code 0
+ *   "observerGone"  code -7: nothing registered at delivery time; no callback ran
+ *   "raised"        code -2: the callback raised; its "exception: {}" record was written, from the delivery
+ *                   thread
+ *   "dropped"       code -7: dropped before it ran (mode set back to 0, KestReset, or its fake engine destroyed)
+ *
+ * Serialising: the fake engine's slots take no locks. In mode 1 every CallApi through a debug engine (where a
+ * binding layer registers and unregisters), KestResetFakeEngine and the delivery thread's observer lookup
+ * hold one lock, which is never held while a callback runs. Registrations made straight on a fake engine's
+ * slots, outside a debug engine, are the caller's to keep from racing with deliveries. A binding layer whose
+ * CallApi waits for a callback in flight to end must not let that callback call CallApi meanwhile.
+ *
+ * The mode is process-wide; libKestDebugger.so has none and always delivers on the caller's thread. */
+
+/* Delivery modes. */
+#define KEST_DELIVER_ON_CALLER 0        /* callbacks run inside the trigger call (the default) */
+#define KEST_DELIVER_ON_ENGINE_THREAD 1 /* callbacks run later on the library's delivery thread */
+
+/* Answer of a call that would wait for or undo the callback it is called from: KestSetLogCallback inside a
+ * log callback; KestSetDeliveryMode and KestWaitForDeliveries on the delivery thread. */
+#define KEST_CALLED_FROM_CALLBACK (-3)
+
+/* Answer of KestWaitForDeliveries when deliveries are still pending at the timeout. */
+#define KEST_TIMED_OUT (-4)
+
+/* Sets the delivery mode: 0, -2 for a mode other than 0 and 1, -3 (KEST_CALLED_FROM_CALLBACK) when called
+ * on the delivery thread (nothing changes). Setting 0 drops every delivery not yet started (journaled as
+ * "dropped"), waits for the one running to end and stops the thread. Unloading the library does the same:
+ * no callback runs after dlclose and no thread is left behind. */
+KEST_API int32_t KestSetDeliveryMode(int32_t mode);
+
+/* The delivery mode now. */
+KEST_API int32_t KestDeliveryMode(void);
+
+/* Waits until no delivery is queued or running, for at most `timeoutMs` milliseconds: 0 once none is,
+ * -4 (KEST_TIMED_OUT) when some still are, -2 for a negative timeout, -3 at once when called on the delivery
+ * thread (it would wait for itself). 0 at once in mode 0. */
+KEST_API int32_t KestWaitForDeliveries(int32_t timeoutMs);
+
+/* Deliveries queued or running now. */
+KEST_API int32_t KestPendingDeliveries(void);
+
+/* KestTriggerEventWithArguments (and ...OnFakeEngine) delivered `delayMs` milliseconds after the call, in
+ * mode 1. -2 in mode 0 or for a negative delay, and nothing is delivered (journaled as a trigger with that
+ * code). A delivery due earlier goes first, whatever order the triggers were made in. */
+KEST_API int32_t KestTriggerEventWithArgumentsDelayed(IApiEngineBase* debugEngine, const ApiCallParams* params,
+                                                      int32_t delayMs);
+KEST_API int32_t KestTriggerEventWithArgumentsOnFakeEngineDelayed(void* fakeEngine, const ApiCallParams* params,
+                                                                  int32_t delayMs);
+
 /* ---- Log records ----
  * Until one of these is called, the library logs exactly as libKestDebugger.so does: to spdlog's default
  * logger, untouched. Levels are spdlog's: 0 trace, 1 debug, 2 info, 3 warning, 4 error, 5 critical, 6 off. */
@@ -138,9 +203,6 @@ KEST_API int32_t KestSetLogLevel(int32_t level);
  * wrote it. Every text is borrowed for the duration of the call. Called on the thread that logs. */
 typedef void (*KestLogCallback)(void* user, int32_t level, const char* message, const char* file, int32_t line,
                                 const char* function);
-
-/* Answer of KestSetLogCallback called from inside a log callback. */
-#define KEST_CALLED_FROM_CALLBACK (-3)
 
 /* Routes every record to `callback` with `user` (borrowed, passed back untouched) instead of the logger's
  * sinks (standard output unless the process changed them); a null callback gives the sinks back. 0, or -3

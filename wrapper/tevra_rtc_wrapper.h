@@ -48,7 +48,11 @@ extern "C" {
  * arguments as a JSON object text. Both texts are borrowed for the duration of the call. */
 typedef void (*TevraEventSink)(void* user, const char* event, const char* json);
 
-/* Sets the sink (null: events are dropped). `user` is passed back untouched; it is not owned. */
+/* Sets the sink (null: events are dropped). `user` is passed back untouched; it is not owned. The sink is
+ * called on the thread the callback runs on: the trigger's caller, or the harness library's delivery thread
+ * when it delivers callbacks on a thread of its own. Setting a sink waits until no call of the previous one
+ * is in flight on another thread, so that once it returns the previous sink and its `user` are never called
+ * again (called from inside the sink, it changes the sink at once without waiting for itself). */
 TEVRA_WRAPPER_API void TevraWrapperSetEventSink(TevraEventSink sink, void* user);
 
 /* A new API engine over `nativeEngine` (a tevra::rtc::IRtcEngineEx, borrowed for the API engine's whole
