@@ -24,7 +24,10 @@ int32_t KestDebugApiEngine::call(ApiCallParams* params, int32_t* realCode, MockA
 int32_t KestDebugApiEngine::CallApi(ApiCallParams* params) {
   int32_t realCode = 0;
   MockApplied applied = MockApplied::kNone;
+  std::unique_lock<std::recursive_mutex> serialised;
+  if (registrations != nullptr) serialised = std::unique_lock<std::recursive_mutex>(*registrations);
   const int32_t code = call(params, &realCode, &applied);
+  if (serialised.owns_lock()) serialised.unlock();
   if (journal != nullptr) journal->recordCall(journalId, params, realCode, code, applied);
   return code;
 }
@@ -32,13 +35,14 @@ int32_t KestDebugApiEngine::CallApi(ApiCallParams* params) {
 tevra::rtc::FakeIRtcEngine* KestDebugApiEngine::GetNativeEngine() { return nativeEngine; }
 
 KestDebugApiEngine* createDebugApiEngine(ApiEngineFactory create, tevra::rtc::FakeIRtcEngine* nativeEngine,
-                                         CallJournal* journal) {
+                                         CallJournal* journal, std::recursive_mutex* registrations) {
   auto engine = std::make_unique<KestDebugApiEngine>();
   // The binding layer sees the native engine as the SDK's engine interface.
   IApiEngineBase* apiEngine = create(static_cast<tevra::rtc::IRtcEngineEx*>(nativeEngine));
   if (apiEngine == nullptr) apiEngine = create(nullptr);
   engine->apiEngine = apiEngine;
   engine->nativeEngine = nativeEngine;
+  engine->registrations = registrations;
   if (journal != nullptr) {
     engine->journal = journal;
     engine->journalId = journal->nextDebugEngineId();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "debug/kest_debugger.h"
 #include "debug/mock_table.h"
@@ -43,6 +44,9 @@ class KestDebugApiEngine : public IApiEngineBase {
   // Only the harness library's engines record their calls; they carry the journal's id for them.
   CallJournal* journal = nullptr;
   int32_t journalId = 0;
+  // The harness library's engines hold this lock through every call, so that registrations do not race
+  // with its delivery thread's observer lookups.
+  std::recursive_mutex* registrations = nullptr;
 
  private:
   int32_t call(ApiCallParams* params, int32_t* realCode, MockApplied* applied);
@@ -53,6 +57,7 @@ class KestDebugApiEngine : public IApiEngineBase {
 // nativeEngine is `nativeEngine` in every case. Given a journal, the engine records every call there under
 // the next id the journal hands out.
 KestDebugApiEngine* createDebugApiEngine(ApiEngineFactory create, tevra::rtc::FakeIRtcEngine* nativeEngine,
-                                         CallJournal* journal = nullptr);
+                                         CallJournal* journal = nullptr,
+                                         std::recursive_mutex* registrations = nullptr);
 
 }  // namespace kest

@@ -31,6 +31,32 @@ const char* mockName(MockApplied mock) {
   return "none";
 }
 
+const char* kindName(JournalKind kind) {
+  switch (kind) {
+    case JournalKind::kTrigger:
+      return "trigger";
+    case JournalKind::kDelivery:
+      return "delivery";
+    case JournalKind::kCall:
+      break;
+  }
+  return "call";
+}
+
+const char* outcomeName(DeliveryOutcome outcome) {
+  switch (outcome) {
+    case DeliveryOutcome::kObserverGone:
+      return "observerGone";
+    case DeliveryOutcome::kRaised:
+      return "raised";
+    case DeliveryOutcome::kDropped:
+      return "dropped";
+    case DeliveryOutcome::kDelivered:
+      break;
+  }
+  return "delivered";
+}
+
 nlohmann::ordered_json textOrNull(bool has, const std::string& text) {
   return has ? nlohmann::ordered_json(text) : nlohmann::ordered_json(nullptr);
 }
@@ -38,12 +64,15 @@ nlohmann::ordered_json textOrNull(bool has, const std::string& text) {
 nlohmann::ordered_json toJson(const JournalEntry& entry) {
   nlohmann::ordered_json json;
   json["seq"] = entry.seq;
-  json["kind"] = entry.kind == JournalKind::kCall ? "call" : "trigger";
+  json["kind"] = kindName(entry.kind);
   json[entry.target == JournalTarget::kFakeEngine ? "fakeEngine" : "engine"] = entry.engineId;
   json["name"] = textOrNull(entry.hasName, entry.name);
   json["data"] = textOrNull(entry.hasData, entry.data);
   json["code"] = entry.code;
   if (entry.withArguments) json["arguments"] = true;
+  if (entry.delivery != 0) json["delivery"] = entry.delivery;
+  if (entry.delayMs >= 0) json["delayMs"] = entry.delayMs;
+  if (entry.kind == JournalKind::kDelivery) json["outcome"] = outcomeName(entry.outcome);
   if (entry.kind == JournalKind::kCall) {
     json["realCode"] = entry.realCode;
     json["mock"] = mockName(entry.mock);
@@ -56,6 +85,22 @@ nlohmann::ordered_json toJson(const JournalEntry& entry) {
 void copyTexts(const ApiCallParams* params, JournalEntry& entry) {
   copyText(params != nullptr ? params->name : nullptr, entry.hasName, entry.name);
   copyText(params != nullptr ? params->data : nullptr, entry.hasData, entry.data);
+}
+
+// The fields of a trigger or delivery entry, the others reset to what they hold for none.
+void fillEvent(JournalEntry& entry, JournalKind kind, JournalTarget target, int32_t engineId, int32_t code,
+               uint64_t delivery) {
+  entry.kind = kind;
+  entry.target = target;
+  entry.engineId = engineId;
+  entry.code = code;
+  entry.delivery = delivery;
+  entry.withArguments = false;
+  entry.delayMs = -1;
+  entry.outcome = DeliveryOutcome::kDelivered;
+  entry.realCode = 0;
+  entry.mock = MockApplied::kNone;
+  entry.bufferCount = 0;
 }
 
 }  // namespace
@@ -75,6 +120,8 @@ void CallJournal::recordCall(int32_t engineId, const ApiCallParams* params, int3
   record(params, [&](JournalEntry& entry) {
     entry.kind = JournalKind::kCall;
     entry.withArguments = false;
+    entry.delivery = 0;
+    entry.delayMs = -1;
     entry.target = JournalTarget::kDebugEngine;
     entry.engineId = engineId;
     entry.code = code;
@@ -85,16 +132,19 @@ void CallJournal::recordCall(int32_t engineId, const ApiCallParams* params, int3
 }
 
 void CallJournal::recordTrigger(JournalTarget target, int32_t engineId, const ApiCallParams* params,
-                                int32_t code, bool withArguments) {
+                                int32_t code, bool withArguments, uint64_t delivery, int32_t delayMs) {
   record(params, [&](JournalEntry& entry) {
-    entry.kind = JournalKind::kTrigger;
+    fillEvent(entry, JournalKind::kTrigger, target, engineId, code, delivery);
     entry.withArguments = withArguments;
-    entry.target = target;
-    entry.engineId = engineId;
-    entry.code = code;
-    entry.realCode = 0;
-    entry.mock = MockApplied::kNone;
-    entry.bufferCount = 0;
+    entry.delayMs = delayMs;
+  });
+}
+
+void CallJournal::recordDelivery(JournalTarget target, int32_t engineId, const ApiCallParams* params,
+                                 uint64_t delivery, DeliveryOutcome outcome, int32_t code) {
+  record(params, [&](JournalEntry& entry) {
+    fillEvent(entry, JournalKind::kDelivery, target, engineId, code, delivery);
+    entry.outcome = outcome;
   });
 }
 

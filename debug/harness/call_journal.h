@@ -13,7 +13,10 @@
 
 namespace kest {
 
-enum class JournalKind { kCall, kTrigger };
+enum class JournalKind { kCall, kTrigger, kDelivery };
+
+// How a queued delivery ended.
+enum class DeliveryOutcome { kDelivered, kObserverGone, kRaised, kDropped };
 
 // Whose id an entry carries: a debug engine's, or (a trigger on a fake engine) a fake engine's.
 enum class JournalTarget { kDebugEngine, kFakeEngine };
@@ -31,6 +34,10 @@ struct JournalEntry {
   std::string data;
   int32_t code = 0;
   bool withArguments = false;  // a trigger whose data named the callback's arguments
+  // Triggers queued for the delivery thread, and their deliveries: the delivery's number (0: none).
+  uint64_t delivery = 0;
+  int32_t delayMs = -1;  // a delayed trigger's delay; -1 for none
+  DeliveryOutcome outcome = DeliveryOutcome::kDelivered;  // deliveries only
   // Calls only.
   int32_t realCode = 0;
   MockApplied mock = MockApplied::kNone;
@@ -47,7 +54,10 @@ class CallJournal {
   void recordCall(int32_t engineId, const ApiCallParams* params, int32_t realCode, int32_t code,
                   MockApplied mock);
   void recordTrigger(JournalTarget target, int32_t engineId, const ApiCallParams* params, int32_t code,
-                     bool withArguments = false);
+                     bool withArguments = false, uint64_t delivery = 0, int32_t delayMs = -1);
+  // A queued delivery's end; `params` holds the trigger's name and data.
+  void recordDelivery(JournalTarget target, int32_t engineId, const ApiCallParams* params, uint64_t delivery,
+                      DeliveryOutcome outcome, int32_t code);
 
   // {"dropped":N,"entries":[...]}; bytes that are not UTF-8 come out as U+FFFD.
   std::string json() const;

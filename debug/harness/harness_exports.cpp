@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -20,6 +21,20 @@ namespace kest::harness {
 CallJournal gJournal;
 
 namespace {
+
+// The queue, and the fake engines' destruction telling it to drop what it holds for them for as long as
+// it lives.
+struct HarnessDeliveries {
+  DeliveryQueue queue{gJournal};
+
+  HarnessDeliveries() {
+    tevra::rtc::FakeIRtcEngine::destroying.store(
+        [](const tevra::rtc::FakeIRtcEngine* engine) { deliveries().dropEngine(engine); });
+  }
+  ~HarnessDeliveries() { tevra::rtc::FakeIRtcEngine::destroying.store(nullptr); }
+  HarnessDeliveries(const HarnessDeliveries&) = delete;
+  HarnessDeliveries& operator=(const HarnessDeliveries&) = delete;
+};
 
 constexpr int32_t kDone = 0;
 
@@ -51,7 +66,30 @@ std::string eventsJson() {
   return list.dump();
 }
 
+TriggerTarget debugEngineTarget(IApiEngineBase* debugEngine) {
+  auto* const engine = static_cast<KestDebugApiEngine*>(debugEngine);
+  if (engine == nullptr) return {JournalTarget::kDebugEngine, 0, nullptr};
+  return {JournalTarget::kDebugEngine, engine->journalId, engine->GetNativeEngine()};
+}
+
+TriggerTarget fakeEngineTarget(void* fakeEngine) {
+  auto* const engine = static_cast<tevra::rtc::FakeIRtcEngine*>(fakeEngine);
+  return {JournalTarget::kFakeEngine, engine == nullptr ? 0 : engine->harnessId, engine};
+}
+
 }  // namespace
+
+static_assert(DeliveryQueue::kOnCaller == KEST_DELIVER_ON_CALLER &&
+              DeliveryQueue::kOnDeliveryThread == KEST_DELIVER_ON_ENGINE_THREAD);
+static_assert(DeliveryQueue::kBadArgument == KEST_BAD_ARGUMENT &&
+              DeliveryQueue::kOnTheDeliveryThread == KEST_CALLED_FROM_CALLBACK &&
+              DeliveryQueue::kTimedOut == KEST_TIMED_OUT);
+
+DeliveryQueue& deliveries() {
+  static HarnessDeliveries harness;
+  return harness.queue;
+}
+
 }  // namespace kest::harness
 
 using kest::harness::gJournal;
@@ -95,9 +133,13 @@ KEST_API int32_t KestPendingOnceMocks(const char* name) {
   return kest::harness::clampedCount(pending);
 }
 
-KEST_API void KestResetFakeEngine(void) { kest::gFakeEngine.clearRegistrations(); }
+KEST_API void KestResetFakeEngine(void) {
+  const std::lock_guard<std::recursive_mutex> guard(kest::harness::deliveries().registrations());
+  kest::gFakeEngine.clearRegistrations();
+}
 
 KEST_API void KestReset(void) {
+  kest::harness::deliveries().dropAll();
   KestJournalClear();
   KestClearMocks();
   KestResetFakeEngine();
@@ -108,20 +150,31 @@ KEST_API int32_t KestListEventsJson(char* out, int32_t capacity) {
 }
 
 KEST_API int32_t KestTriggerEventWithArguments(IApiEngineBase* debugEngine, const ApiCallParams* params) {
-  auto* const engine = static_cast<kest::KestDebugApiEngine*>(debugEngine);
-  const int32_t code = tevra::rtc::dispatchTriggerWithArguments(
-      engine == nullptr ? nullptr : engine->GetNativeEngine(), params);
-  kest::harness::gJournal.recordTrigger(kest::JournalTarget::kDebugEngine,
-                                        engine == nullptr ? 0 : engine->journalId, params, code, true);
-  return code;
+  return kest::harness::deliveries().fire(kest::harness::debugEngineTarget(debugEngine), params, true);
 }
 
 KEST_API int32_t KestTriggerEventWithArgumentsOnFakeEngine(void* fakeEngine, const ApiCallParams* params) {
-  auto* const engine = static_cast<tevra::rtc::FakeIRtcEngine*>(fakeEngine);
-  const int32_t code = tevra::rtc::dispatchTriggerWithArguments(engine, params);
-  kest::harness::gJournal.recordTrigger(kest::JournalTarget::kFakeEngine,
-                                        engine == nullptr ? 0 : engine->harnessId, params, code, true);
-  return code;
+  return kest::harness::deliveries().fire(kest::harness::fakeEngineTarget(fakeEngine), params, true);
+}
+
+KEST_API int32_t KestTriggerEventWithArgumentsDelayed(IApiEngineBase* debugEngine, const ApiCallParams* params,
+                                                      int32_t delayMs) {
+  return kest::harness::deliveries().fire(kest::harness::debugEngineTarget(debugEngine), params, true, delayMs);
+}
+
+KEST_API int32_t KestTriggerEventWithArgumentsOnFakeEngineDelayed(void* fakeEngine, const ApiCallParams* params,
+                                                                  int32_t delayMs) {
+  return kest::harness::deliveries().fire(kest::harness::fakeEngineTarget(fakeEngine), params, true, delayMs);
+}
+
+KEST_API int32_t KestSetDeliveryMode(int32_t mode) { return kest::harness::deliveries().setMode(mode); }
+
+KEST_API int32_t KestDeliveryMode(void) { return kest::harness::deliveries().mode(); }
+
+KEST_API int32_t KestWaitForDeliveries(int32_t timeoutMs) { return kest::harness::deliveries().wait(timeoutMs); }
+
+KEST_API int32_t KestPendingDeliveries(void) {
+  return kest::harness::clampedCount(kest::harness::deliveries().pending());
 }
 
 KEST_API int32_t KestDescribeEventJson(const char* event, char* out, int32_t capacity) {

@@ -3,9 +3,14 @@
 #pragma once
 
 #include "debug/harness/call_journal.h"
+#include "debug/harness/delivery_queue.h"
 
 namespace kest::harness {
 
 extern CallJournal gJournal;
+
+// The library's delivery queue, made on first use: after every global of the library, so that it is
+// destroyed (its thread stopped) before any of them.
+DeliveryQueue& deliveries();
 
 }  // namespace kest::harness

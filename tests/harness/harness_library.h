@@ -42,7 +42,13 @@ namespace kest::test {
   X(KestSetLogCallback)             \
   X(KestTriggerEventWithArguments)  \
   X(KestTriggerEventWithArgumentsOnFakeEngine) \
-  X(KestDescribeEventJson)
+  X(KestDescribeEventJson)                     \
+  X(KestSetDeliveryMode)                       \
+  X(KestDeliveryMode)                          \
+  X(KestWaitForDeliveries)                     \
+  X(KestPendingDeliveries)                     \
+  X(KestTriggerEventWithArgumentsDelayed)      \
+  X(KestTriggerEventWithArgumentsOnFakeEngineDelayed)
 
 struct HarnessExports {
 #define KEST_DECLARE_EXPORT(name) decltype(&::name) name = nullptr;
@@ -123,6 +129,7 @@ class Harness : public ::testing::Test {
   }
 
   void TearDown() override {
+    api.KestSetDeliveryMode(KEST_DELIVER_ON_CALLER);  // nothing queued may reach the next test
     api.setEventSink(nullptr, nullptr);
     api.KestReset();
   }

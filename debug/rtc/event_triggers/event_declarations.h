@@ -352,16 +352,15 @@ void invoke(Observer* observer, ArgsTuple&& args) {
   }
 }
 
-// Builds the arguments, lets `choose` override them, invokes the callback and releases the arguments.
+// Builds the arguments, lets `choose` override them, invokes the callback and releases the arguments. A null
+// `observer` only builds and chooses: what a queued trigger checks before it answers.
 template <auto kCallback, class... Parameters, class Observer, class Choose>
 void deliver(const EventDeclaration<kCallback, Parameters...>& event, Observer* observer, Choose&& choose) {
-  using Declaration = EventDeclaration<kCallback, Parameters...>;
-  constexpr auto kIndices = std::index_sequence_for<Parameters...>();
-  auto slots = makeSlots(event, kIndices);
+  auto slots = makeSlots(event, std::index_sequence_for<Parameters...>());
   std::forward<Choose>(choose)(slots);
+  if (observer == nullptr) return;
   std::apply([observer](auto&... slot) { invoke<kCallback>(observer, std::tuple_cat(slot.args()...)); },
              slots);
-  static_cast<void>(sizeof(Declaration));
 }
 
 // The parameter names a test may use, in order: each parameter's name, then its second name if it has one.
@@ -478,6 +477,9 @@ void chooseFromText(const std::tuple<Parameters...>& parameters, SlotTuple& slot
 struct EventDetails {
   // The event fired with a test's arguments (`data`, a JSON object) on a trigger object of its family.
   int32_t (*withArguments)(void* trigger, const char* event, const char* data, uint64_t length);
+  // What firing the event with `data` (its arguments when `withArguments`) would answer before invoking:
+  // kTriggerDelivered, or kTriggerFailed with the record the trigger writes. Invokes nothing.
+  int32_t (*check)(const char* event, const char* data, uint64_t length, bool withArguments);
   nlohmann::json (*describe)();
 };
 
@@ -504,7 +506,18 @@ struct DeclaredEvent {
   }
 
   static int32_t withArguments(void* trigger, const char* event, const char* data, uint64_t length) {
-    auto* const observer = static_cast<Trigger*>(trigger)->observer;
+    return deliverChosen(static_cast<Trigger*>(trigger)->observer, event, data, length);
+  }
+
+  static int32_t check(const char* event, const char* data, uint64_t length, bool withArguments) {
+    using Observer = std::remove_pointer_t<decltype(Trigger::observer)>;
+    if (withArguments) return deliverChosen(static_cast<Observer*>(nullptr), event, data, length);
+    return runTrigger(site(), data, length, [] {});
+  }
+
+  // The event with the arguments `data` chooses, on `observer` (null: chosen and released, not invoked).
+  template <class Observer>
+  static int32_t deliverChosen(Observer* observer, const char* event, const char* data, uint64_t length) {
     return guardTrigger(site(), [&] {
       {
         ArgumentStore store;
@@ -555,7 +568,7 @@ struct DeclaredEvent {
   }
 
   static constexpr std::size_t kParameterCount = std::tuple_size_v<decltype(kEvent.parameters)>;
-  static constexpr EventDetails kDetails{&withArguments, &describe};
+  static constexpr EventDetails kDetails{&withArguments, &check, &describe};
 };
 
 template <class Trigger, const auto& kEvents, std::size_t... kIndex>

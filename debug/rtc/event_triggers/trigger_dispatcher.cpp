@@ -1,6 +1,7 @@
 #include "debug/rtc/event_triggers/trigger_dispatcher.h"
 
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "debug/rtc/event_triggers/event_declarations.h"
@@ -88,25 +89,53 @@ IRtcEngineEventHandlerEx* extendedEventHandler(FakeIRtcEngine& engine) {
   return static_cast<IRtcEngineEventHandlerEx*>(engine.getEventHandler());
 }
 
-// Spectrum events go first to the current player's observer (its code is not the answer), then to the
-// engine's own observer, whose code is.
-int32_t deliverAudioSpectrum(FakeIRtcEngine& engine, const TriggerCall& call) {
-  deliver<TriggerIAudioSpectrumObserverEvent>(
-      playerObserver<&FakeIMediaPlayer::getAudioSpectrumObserver>(engine), call);
-  return deliver<TriggerIAudioSpectrumObserverEvent>(engine.getAudioSpectrumObserver(), call);
-}
+// The observers an event goes to, looked up on the engine: `answering`, whose code is the trigger's answer,
+// and, before it, `first` (only the spectrum family has one: the current player's observer).
+struct Observers {
+  void* first = nullptr;
+  void* answering = nullptr;
+};
 
 struct Route {
   std::string_view prefix;
-  int32_t (*deliver)(FakeIRtcEngine& engine, const TriggerCall& call);
+  Observers (*lookup)(FakeIRtcEngine& engine);
+  // Runs the event on the observers `lookup` found.
+  int32_t (*run)(const Observers& observers, const TriggerCall& call);
   const TriggerTable& (*table)();
 };
+
+template <auto FindObserver>
+using ObserverOf = std::remove_pointer_t<decltype(FindObserver(std::declval<FakeIRtcEngine&>()))>;
+
+template <class Trigger, auto FindObserver>
+int32_t runOn(void* observer, const TriggerCall& call) {
+  return deliver<Trigger>(static_cast<ObserverOf<FindObserver>*>(observer), call);
+}
 
 template <class Trigger, auto FindObserver>
 constexpr Route route(std::string_view prefix) {
   return {prefix,
-          [](FakeIRtcEngine& engine, const TriggerCall& call) {
-            return deliver<Trigger>(FindObserver(engine), call);
+          [](FakeIRtcEngine& engine) { return Observers{nullptr, FindObserver(engine)}; },
+          [](const Observers& observers, const TriggerCall& call) {
+            return runOn<Trigger, FindObserver>(observers.answering, call);
+          },
+          &familyTable<Trigger>};
+}
+
+// Spectrum events go first to the current player's observer (its code is not the answer), then to the
+// engine's own observer, whose code is.
+constexpr auto kPlayerSpectrumObserver = &playerObserver<&FakeIMediaPlayer::getAudioSpectrumObserver>;
+constexpr auto kEngineSpectrumObserver = &engineObserver<&FakeIRtcEngine::getAudioSpectrumObserver>;
+
+constexpr Route audioSpectrumRoute() {
+  using Trigger = TriggerIAudioSpectrumObserverEvent;
+  return {"AudioSpectrumObserver_",
+          [](FakeIRtcEngine& engine) {
+            return Observers{kPlayerSpectrumObserver(engine), kEngineSpectrumObserver(engine)};
+          },
+          [](const Observers& observers, const TriggerCall& call) {
+            runOn<Trigger, kPlayerSpectrumObserver>(observers.first, call);
+            return runOn<Trigger, kEngineSpectrumObserver>(observers.answering, call);
           },
           &familyTable<Trigger>};
 }
@@ -118,7 +147,7 @@ constexpr Route kRoutes[] = {
     route<TriggerIRtcEngineEventHandlerExEvent, &extendedEventHandler>("RtcEngineEventHandlerEx_"),
     route<TriggerIDirectCdnStreamingEventHandlerEvent, &directCdnStreamingHandler>(
         "DirectCdnStreamingEventHandler_"),
-    {"AudioSpectrumObserver_", &deliverAudioSpectrum, &familyTable<TriggerIAudioSpectrumObserverEvent>},
+    audioSpectrumRoute(),
     route<TriggerIAudioPcmFrameSinkEvent, &playerObserver<&FakeIMediaPlayer::getAudioPcmFrameSink>>(
         "AudioPcmFrameSink_"),
     route<TriggerIMediaPlayerVideoFrameObserverEvent,
@@ -181,7 +210,12 @@ int32_t dispatch(FakeIRtcEngine* engine, const ApiCallParams* params, bool withA
   if (family == nullptr) return kTriggerUnknownEvent;
   if (engine == nullptr) return kTriggerNoObserver;
   const char* data = params->data == nullptr ? "" : params->data;
-  return family->deliver(*engine, {params->name, data, std::strlen(data), withArguments});
+  return family->run(family->lookup(*engine), {params->name, data, std::strlen(data), withArguments});
+}
+
+Observers lookUp(const Route& family, FakeIRtcEngine& engine, std::recursive_mutex& registrations) {
+  const std::lock_guard<std::recursive_mutex> guard(registrations);
+  return family.lookup(engine);
 }
 
 }  // namespace
@@ -192,6 +226,29 @@ int32_t dispatchTriggerEvent(FakeIRtcEngine* engine, const ApiCallParams* params
 
 int32_t dispatchTriggerWithArguments(FakeIRtcEngine* engine, const ApiCallParams* params) {
   return dispatch(engine, params, true);
+}
+
+TriggerCheck checkTrigger(FakeIRtcEngine* engine, const ApiCallParams* params, bool withArguments,
+                          std::recursive_mutex& registrations) {
+  if (params == nullptr || params->name == nullptr) return {kTriggerUnknownEvent, false};
+  const Route* family = findRoute(params->name);
+  if (family == nullptr) return {kTriggerUnknownEvent, false};
+  if (engine == nullptr) return {kTriggerNoObserver, false};
+  const Observers observers = lookUp(*family, *engine, registrations);
+  if (observers.first == nullptr && observers.answering == nullptr) return {kTriggerNoObserver, false};
+  const EventDetails* details = family->table().details(params->name);
+  if (details == nullptr) return {kTriggerNotHandled, false};
+  const char* data = params->data == nullptr ? "" : params->data;
+  const int32_t code = details->check(params->name, data, std::strlen(data), withArguments);
+  if (code != kTriggerDelivered) return {code, false};
+  return {observers.answering == nullptr ? kTriggerNoObserver : kTriggerDelivered, true};
+}
+
+int32_t deliverCheckedTrigger(FakeIRtcEngine& engine, const char* event, const char* data, bool withArguments,
+                              std::recursive_mutex& registrations) {
+  const Route* family = findRoute(event);
+  if (family == nullptr) return kTriggerUnknownEvent;
+  return family->run(lookUp(*family, engine, registrations), {event, data, std::strlen(data), withArguments});
 }
 
 std::optional<nlohmann::json> describeTriggerEvent(std::string_view event) {

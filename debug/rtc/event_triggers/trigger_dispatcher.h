@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
@@ -24,6 +25,22 @@ int32_t dispatchTriggerEvent(FakeIRtcEngine* engine, const ApiCallParams* params
 // record) for a text that is not an object or a value the parameter cannot take; kTriggerNotHandled for an
 // event the family does not hold.
 int32_t dispatchTriggerWithArguments(FakeIRtcEngine* engine, const ApiCallParams* params);
+
+// What a trigger made now decides before it would deliver: `code` is its answer, and `deliver` says whether it
+// would reach an observer (code 0, or -7 for a spectrum event only the player's observer would get). A code
+// that ends the trigger (-10086, -7, -1, -2) comes with the record the trigger writes, and nothing is invoked.
+// The observers are looked up holding `registrations`.
+struct TriggerCheck {
+  int32_t code;
+  bool deliver;
+};
+TriggerCheck checkTrigger(FakeIRtcEngine* engine, const ApiCallParams* params, bool withArguments,
+                          std::recursive_mutex& registrations);
+
+// Fires a trigger that checkTrigger let through, later: looks the observers up again (holding `registrations`,
+// released before any callback runs) and runs the event as dispatchTriggerEvent (or ...WithArguments) does.
+int32_t deliverCheckedTrigger(FakeIRtcEngine& engine, const char* event, const char* data, bool withArguments,
+                              std::recursive_mutex& registrations);
 
 // The event's family, slot and parameters with their types and fixed values; nothing for an unknown event.
 std::optional<nlohmann::json> describeTriggerEvent(std::string_view event);

@@ -22,6 +22,7 @@ FakeIRtcEngine::FakeIRtcEngine()
       musicContentCenter(std::make_unique<FakeIMusicContentCenter>()) {}
 
 FakeIRtcEngine::~FakeIRtcEngine() {
+  if (const auto tell = destroying.load()) tell(this);
   eventHandler = nullptr;
   // Reverse field order; whatever callers obtained through lookupInterface dies here.
   musicContentCenter.reset();

@@ -2,6 +2,7 @@
 // it and the sub-objects it owns, and hands them to the trigger dispatcher through getter slots.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -129,6 +130,9 @@ class FakeIRtcEngine : public FakeIRtcEngineExInternal {
   std::vector<FakeIMediaPlayer*> mediaPlayers;
   // The harness library's number for an engine it made (1, 2, ...); 0 for every other engine.
   int32_t harnessId = 0;
+
+  // Told of every engine about to be destroyed, when set (the harness library drops what it queued for it).
+  static inline std::atomic<void (*)(const FakeIRtcEngine* engine)> destroying{nullptr};
 
  private:
   // The only allocations of a media player and of the recorder, which are never freed by design (leak

@@ -1,0 +1,230 @@
+#include "debug/harness/delivery_queue.h"
+
+#include <spdlog/spdlog.h>
+
+#include <exception>
+#include <system_error>
+
+#include "debug/rtc/event_triggers/trigger_dispatcher.h"
+#include "debug/rtc/event_triggers/trigger_framework.h"
+
+namespace kest::harness {
+namespace {
+
+// The queue whose delivery thread this is, if any.
+thread_local const DeliveryQueue* tDeliveringFor = nullptr;
+
+DeliveryOutcome outcomeOf(int32_t code) {
+  switch (code) {
+    case tevra::rtc::kTriggerDelivered:
+      return DeliveryOutcome::kDelivered;
+    case tevra::rtc::kTriggerNoObserver:
+      return DeliveryOutcome::kObserverGone;
+    default:
+      return DeliveryOutcome::kRaised;
+  }
+}
+
+int32_t fireNow(tevra::rtc::FakeIRtcEngine* engine, const ApiCallParams* params, bool withArguments) {
+  return withArguments ? tevra::rtc::dispatchTriggerWithArguments(engine, params)
+                       : tevra::rtc::dispatchTriggerEvent(engine, params);
+}
+
+}  // namespace
+
+DeliveryQueue::DeliveryQueue(CallJournal& journal) : journal_(journal) {}
+
+DeliveryQueue::~DeliveryQueue() {
+  std::thread stopped;
+  {
+    const std::lock_guard<std::mutex> guard(lock_);
+    queued_.clear();
+    stopping_ = true;
+    stopped = std::move(thread_);
+  }
+  changed_.notify_all();
+  if (!stopped.joinable()) return;
+  // Destroyed from a callback (the process exiting inside one): the thread ends when the callback returns.
+  if (stopped.get_id() == std::this_thread::get_id()) {
+    stopped.detach();
+  } else {
+    stopped.join();
+  }
+}
+
+int32_t DeliveryQueue::setMode(int32_t mode) {
+  if (mode != kOnCaller && mode != kOnDeliveryThread) return kBadArgument;
+  if (tDeliveringFor == this) return kOnTheDeliveryThread;
+  const std::lock_guard<std::mutex> control(control_);
+  std::vector<Delivery> dropped;
+  std::thread stopped;
+  {
+    const std::lock_guard<std::mutex> guard(lock_);
+    mode_ = static_cast<Mode>(mode);
+    if (mode_ == kOnCaller) {
+      dropped = takeQueued([](const Delivery&) { return true; });
+      stopping_ = true;
+      stopped = std::move(thread_);
+    }
+  }
+  changed_.notify_all();
+  journalDropped(dropped);
+  if (stopped.joinable()) stopped.join();
+  return 0;
+}
+
+int32_t DeliveryQueue::mode() const {
+  const std::lock_guard<std::mutex> guard(lock_);
+  return mode_;
+}
+
+int32_t DeliveryQueue::fire(const TriggerTarget& target, const ApiCallParams* params, bool withArguments,
+                            std::optional<int32_t> delayMs) {
+  bool threaded = false;
+  {
+    const std::lock_guard<std::mutex> guard(lock_);
+    threaded = mode_ == kOnDeliveryThread;
+  }
+  if (threaded && delayMs.value_or(0) >= 0) return queue(target, params, withArguments, delayMs);
+  const int32_t code = delayMs ? kBadArgument : fireNow(target.engine, params, withArguments);
+  journal_.recordTrigger(target.kind, target.engineId, params, code, withArguments, 0, delayMs.value_or(-1));
+  return code;
+}
+
+int32_t DeliveryQueue::queue(const TriggerTarget& target, const ApiCallParams* params, bool withArguments,
+                             std::optional<int32_t> delayMs) {
+  const tevra::rtc::TriggerCheck check =
+      tevra::rtc::checkTrigger(target.engine, params, withArguments, registrations_);
+  const int32_t recordedDelay = delayMs.value_or(-1);
+  if (!check.deliver) {
+    journal_.recordTrigger(target.kind, target.engineId, params, check.code, withArguments, 0, recordedDelay);
+    return check.code;
+  }
+  std::unique_lock<std::mutex> lock(lock_);
+  if (mode_ != kOnDeliveryThread) {
+    // Switched back meanwhile: fired as the mode now says.
+    lock.unlock();
+    const int32_t code = fireNow(target.engine, params, withArguments);
+    journal_.recordTrigger(target.kind, target.engineId, params, code, withArguments, 0, recordedDelay);
+    return code;
+  }
+  if (!thread_.joinable()) {
+    stopping_ = false;  // the last thread, if any, was joined: its stop is done
+    try {
+      thread_ = std::thread([this] { run(); });
+    } catch (const std::system_error& error) {
+      lock.unlock();
+      spdlog::default_logger_raw()->log(spdlog::level::err, "exception: {}", error.what());
+      journal_.recordTrigger(target.kind, target.engineId, params, kBadArgument, withArguments);
+      return kBadArgument;
+    }
+  }
+  const uint64_t number = nextNumber_++;
+  // Journaled before it can run, so that the trigger's entry precedes its delivery's.
+  journal_.recordTrigger(target.kind, target.engineId, params, check.code, withArguments, number,
+                         recordedDelay);
+  const Clock::time_point due = Clock::now() + std::chrono::milliseconds(delayMs.value_or(0));
+  queued_.emplace(Key{due, number}, Delivery{number, target, params->name,
+                                             params->data == nullptr ? "" : params->data, withArguments});
+  lock.unlock();
+  changed_.notify_all();
+  return check.code;
+}
+
+void DeliveryQueue::run() {
+  tDeliveringFor = this;
+  std::unique_lock<std::mutex> lock(lock_);
+  while (!stopping_) {
+    if (queued_.empty()) {
+      changed_.wait(lock);
+      continue;
+    }
+    const auto next = queued_.begin();
+    if (next->first.first > Clock::now()) {
+      changed_.wait_until(lock, next->first.first);
+      continue;
+    }
+    const Delivery delivery = std::move(next->second);
+    queued_.erase(next);
+    running_ = &delivery;
+    lock.unlock();
+    int32_t code = tevra::rtc::kTriggerFailed;
+    try {
+      code = tevra::rtc::deliverCheckedTrigger(*delivery.target.engine, delivery.name.c_str(),
+                                               delivery.data.c_str(), delivery.withArguments, registrations_);
+    } catch (...) {
+      // In the caller's thread this would reach the caller; here nothing could catch it.
+      spdlog::default_logger_raw()->log(spdlog::level::err, "exception: {}",
+                                        delivery.name + ": the callback raised an exception that is not a "
+                                                        "standard exception");
+    }
+    journalDelivery(delivery, outcomeOf(code), code);
+    lock.lock();
+    running_ = nullptr;
+    idle_.notify_all();
+  }
+}
+
+int32_t DeliveryQueue::wait(int32_t timeoutMs) {
+  if (tDeliveringFor == this) return kOnTheDeliveryThread;
+  if (timeoutMs < 0) return kBadArgument;
+  std::unique_lock<std::mutex> lock(lock_);
+  const bool idle = idle_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                   [this] { return queued_.empty() && running_ == nullptr; });
+  return idle ? 0 : kTimedOut;
+}
+
+std::size_t DeliveryQueue::pending() const {
+  const std::lock_guard<std::mutex> guard(lock_);
+  return queued_.size() + (running_ == nullptr ? 0 : 1);
+}
+
+void DeliveryQueue::dropAll() {
+  drop([](const Delivery&) { return true; });
+}
+
+void DeliveryQueue::dropEngine(const tevra::rtc::FakeIRtcEngine* engine) {
+  drop([engine](const Delivery& delivery) { return delivery.target.engine == engine; });
+}
+
+template <class Select>
+void DeliveryQueue::drop(Select select) {
+  std::unique_lock<std::mutex> lock(lock_);
+  std::vector<Delivery> dropped = takeQueued(select);
+  lock.unlock();
+  journalDropped(dropped);
+  lock.lock();
+  if (tDeliveringFor == this) return;
+  idle_.wait(lock, [&] { return running_ == nullptr || !select(*running_); });
+}
+
+template <class Drop>
+std::vector<DeliveryQueue::Delivery> DeliveryQueue::takeQueued(Drop drop) {
+  std::vector<Delivery> taken;
+  for (auto it = queued_.begin(); it != queued_.end();) {
+    if (drop(it->second)) {
+      taken.push_back(std::move(it->second));
+      it = queued_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  idle_.notify_all();
+  return taken;
+}
+
+void DeliveryQueue::journalDelivery(const Delivery& delivery, DeliveryOutcome outcome, int32_t code) {
+  ApiCallParams params{};
+  params.name = delivery.name.c_str();
+  params.data = delivery.data.c_str();
+  journal_.recordDelivery(delivery.target.kind, delivery.target.engineId, &params, delivery.number, outcome,
+                          code);
+}
+
+void DeliveryQueue::journalDropped(std::vector<Delivery>& dropped) {
+  for (const Delivery& delivery : dropped) {
+    journalDelivery(delivery, DeliveryOutcome::kDropped, tevra::rtc::kTriggerNoObserver);
+  }
+}
+
+}  // namespace kest::harness

@@ -1,0 +1,114 @@
+// Callbacks on a thread of the library's own, as a real engine delivers them: in threaded mode a trigger is
+// checked at once and answered, and its delivery is queued for one delivery thread, which looks the
+// observer up again and runs the event later, in order of due time.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "debug/harness/call_journal.h"
+#include "debug/kest_debugger.h"
+
+namespace tevra::rtc {
+class FakeIRtcEngine;
+}
+
+namespace kest::harness {
+
+// Whose trigger it is, for the journal, and the fake engine it fires on.
+struct TriggerTarget {
+  JournalTarget kind;
+  int32_t engineId;
+  tevra::rtc::FakeIRtcEngine* engine;
+};
+
+class DeliveryQueue {
+ public:
+  enum Mode : int32_t { kOnCaller = 0, kOnDeliveryThread = 1 };
+
+  static constexpr int32_t kBadArgument = -2;
+  static constexpr int32_t kOnTheDeliveryThread = -3;
+  static constexpr int32_t kTimedOut = -4;
+
+  explicit DeliveryQueue(CallJournal& journal);
+  // Drops what is queued and stops the thread once the running delivery ends.
+  ~DeliveryQueue();
+  DeliveryQueue(const DeliveryQueue&) = delete;
+  DeliveryQueue& operator=(const DeliveryQueue&) = delete;
+
+  // 0; kBadArgument for another mode; kOnTheDeliveryThread on the delivery thread (nothing changes). Leaving
+  // threaded mode drops what is queued, waits for the running delivery and stops the thread.
+  int32_t setMode(int32_t mode);
+  int32_t mode() const;
+
+  // Fires a trigger the way the mode says, journaled: at once on the caller's thread, or checked now and
+  // queued. A delay (threaded mode only, else kBadArgument, as for a negative one) puts its delivery off.
+  int32_t fire(const TriggerTarget& target, const ApiCallParams* params, bool withArguments,
+               std::optional<int32_t> delayMs = std::nullopt);
+
+  // 0 once nothing is queued or running; kTimedOut; kBadArgument for a negative timeout;
+  // kOnTheDeliveryThread on the delivery thread.
+  int32_t wait(int32_t timeoutMs);
+  // Deliveries queued or running.
+  std::size_t pending() const;
+
+  // Drops every queued delivery and (off the delivery thread) waits for the running one.
+  void dropAll();
+  // Drops the deliveries queued for `engine`, which is being destroyed, and (off the delivery thread) waits
+  // for a running one of it.
+  void dropEngine(const tevra::rtc::FakeIRtcEngine* engine);
+
+  // Held by every CallApi through the harness's debug engines, by the engine reset and by observer lookups
+  // of queued triggers; never while a callback runs.
+  std::recursive_mutex& registrations() { return registrations_; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  struct Delivery {
+    uint64_t number;
+    TriggerTarget target;
+    std::string name;
+    std::string data;
+    bool withArguments;
+  };
+  // Due time, then trigger order.
+  using Key = std::pair<Clock::time_point, uint64_t>;
+
+  int32_t queue(const TriggerTarget& target, const ApiCallParams* params, bool withArguments,
+                std::optional<int32_t> delayMs);
+  void run();
+  void journalDelivery(const Delivery& delivery, DeliveryOutcome outcome, int32_t code);
+  void journalDropped(std::vector<Delivery>& dropped);
+  // Takes the queued deliveries `drop` selects out of the queue, under the lock.
+  template <class Drop>
+  std::vector<Delivery> takeQueued(Drop drop);
+  // Drops the queued deliveries `select` selects, journaled, then (off the delivery thread) waits for the
+  // running one if `select` selects it.
+  template <class Select>
+  void drop(Select select);
+
+  CallJournal& journal_;
+  std::recursive_mutex registrations_;
+  std::mutex control_;  // orders mode changes and the thread's start and stop
+
+  mutable std::mutex lock_;
+  std::condition_variable changed_;  // for the delivery thread: queued, or stop
+  std::condition_variable idle_;     // for waiters: a delivery ended
+  Mode mode_ = kOnCaller;
+  std::map<Key, Delivery> queued_;
+  const Delivery* running_ = nullptr;
+  bool stopping_ = false;
+  uint64_t nextNumber_ = 1;
+  std::thread thread_;
+};
+
+}  // namespace kest::harness
