@@ -7,14 +7,16 @@
         assert engine.call("RtcEngine_enterChannel", {"channel": "lobby"}).code == -17
 """
 
-from ._harness import (DEFAULT_JOURNAL_LIMIT, DELIVERED, FAILED, LOG_LEVELS, NO_OBSERVER, NOT_HANDLED,
-                       RESULT_CAPACITY, UNKNOWN_EVENT, CallResult, DebugEngine, EventListenerError,
-                       FakeEngine, Harness, Subscription, load, logger)
+from ._harness import (DEFAULT_DELIVERY_TIMEOUT, DEFAULT_JOURNAL_LIMIT, DELIVER_ON_CALLER,
+                       DELIVER_ON_ENGINE_THREAD, DELIVERED, DELIVERY_MODES, FAILED, LOG_LEVELS, NO_OBSERVER,
+                       NOT_HANDLED, RESULT_CAPACITY, UNKNOWN_EVENT, CallResult, DebugEngine,
+                       EventListenerError, FakeEngine, Harness, Subscription, load, logger)
 from ._library import LIBRARY_ENV, LIBRARY_NAME, PREFIX_ENV, LibraryNotFoundError
 
 __all__ = [
     "CallResult", "DebugEngine", "EventListenerError", "FakeEngine", "Harness", "LibraryNotFoundError",
-    "Subscription", "load", "logger", "DEFAULT_JOURNAL_LIMIT", "DELIVERED", "FAILED", "LIBRARY_ENV",
+    "Subscription", "load", "logger", "DEFAULT_DELIVERY_TIMEOUT", "DEFAULT_JOURNAL_LIMIT", "DELIVER_ON_CALLER",
+    "DELIVER_ON_ENGINE_THREAD", "DELIVERED", "DELIVERY_MODES", "FAILED", "LIBRARY_ENV",
     "LIBRARY_NAME", "LOG_LEVELS", "NO_OBSERVER", "NOT_HANDLED", "PREFIX_ENV", "RESULT_CAPACITY",
     "UNKNOWN_EVENT"
 ]

@@ -1,10 +1,12 @@
 """Checks at the package's boundary: nothing of the wrong type or out of range reaches the library."""
 
 import json
+import math
 import numbers
 
 INT32_MIN = -(2**31)
 INT32_MAX = 2**31 - 1
+MILLISECONDS_PER_SECOND = 1000
 
 
 def text(value, what):
@@ -34,6 +36,18 @@ def int32(value, what, minimum=INT32_MIN):
     if not minimum <= value <= INT32_MAX:
         raise ValueError(f"{what} must be within {minimum}..{INT32_MAX}, got {value}")
     return int(value)
+
+
+def milliseconds(seconds, what):
+    """A duration given in seconds as the library's whole milliseconds, rounded up: a wait never ends before
+    the time asked for."""
+    if isinstance(seconds, bool) or not isinstance(seconds, numbers.Real):
+        raise TypeError(f"{what} must be a number of seconds, not {type(seconds).__name__}")
+    # A tiny negative value would round up to 0: the sign is checked before rounding.
+    if not math.isfinite(seconds) or seconds < 0 or math.ceil(seconds * MILLISECONDS_PER_SECOND) > INT32_MAX:
+        raise ValueError(f"{what} must be within 0..{INT32_MAX / MILLISECONDS_PER_SECOND} seconds, "
+                         f"got {seconds}")
+    return math.ceil(seconds * MILLISECONDS_PER_SECOND)
 
 
 def json_text(value):

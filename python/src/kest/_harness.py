@@ -5,6 +5,7 @@ import ctypes
 import functools
 import json
 import logging
+import numbers
 import os
 import threading
 from collections.abc import Mapping
@@ -31,6 +32,17 @@ NOT_HANDLED = -1
 FAILED = -2
 NO_OBSERVER = -7
 UNKNOWN_EVENT = -10086
+
+# Delivery modes: callbacks run inside the trigger call, or later on the library's delivery thread.
+DELIVER_ON_CALLER = 0
+DELIVER_ON_ENGINE_THREAD = 1
+DELIVERY_MODES = (DELIVER_ON_CALLER, DELIVER_ON_ENGINE_THREAD)
+# What wait_for_deliveries() allows unless told otherwise, in seconds.
+DEFAULT_DELIVERY_TIMEOUT = 10.0
+# The library's answers to waiting for deliveries, or changing the mode, from the delivery thread itself,
+# and to a wait that timed out.
+_CALLED_FROM_CALLBACK = -3
+_TIMED_OUT = -4
 
 # The library's levels are spdlog's, 0 to 6; records arrive at 0 to 5.
 LOG_LEVELS = ("trace", "debug", "info", "warning", "error", "critical", "off")
@@ -67,8 +79,11 @@ class Subscription:
         self.callback = callback
 
     def cancel(self):
-        if self in self._listeners:
+        """No delivery starting later calls the listener; one already running may still reach it."""
+        try:
             self._listeners.remove(self)
+        except ValueError:  # cancelled already, or removed by end_test() on another thread
+            pass
 
 
 class _ApiEngine:
@@ -103,20 +118,26 @@ class _ApiEngine:
         self._harness._raise_listener_errors()
         return CallResult(code, result.value.decode("utf-8", "replace"))
 
-    def trigger(self, event, data="{}", *, args=None):
+    def trigger(self, event, data="{}", *, args=None, delay_ms=None):
         """Fires `event` with JSON text `data` on this engine's fake engine; returns the trigger code.
         With `args` (a dict naming callback parameters, see Harness.describe) the event is fired with those
-        values instead, the parameters not named keeping their fixed values; `data` is then not given."""
+        values instead, the parameters not named keeping their fixed values; `data` is then not given.
+        With `args` and `delay_ms` it is delivered that many milliseconds later on the delivery thread
+        (FAILED, and nothing delivered, when callbacks run on the caller)."""
+        plain, with_arguments, delayed = self._TRIGGERS
         if args is None:
-            record = self._harness._record(event, "event name", data)
-            code = self._trigger(self._open_pointer(), ctypes.byref(record))
+            if delay_ms is not None:
+                raise TypeError("delay_ms needs args: only a trigger with chosen arguments can be delayed")
+            function, record, extra = plain, self._harness._record(event, "event name", data), ()
         else:
             if not isinstance(args, Mapping):
                 raise TypeError(f"args must be a dict of parameter values, got {type(args).__name__}")
             if data != "{}":
                 raise TypeError("give either data or args, not both")
+            function, extra = ((with_arguments, ()) if delay_ms is None else
+                               (delayed, (_arguments.int32(delay_ms, "delay_ms", minimum=0),)))
             record = self._harness._record(event, "event name", dict(args))
-            code = self._trigger_with_arguments(self._open_pointer(), ctypes.byref(record))
+        code = getattr(self._harness._c, function)(self._trigger_target(), ctypes.byref(record), *extra)
         self._harness._raise_listener_errors()
         return code
 
@@ -141,11 +162,12 @@ class _ApiEngine:
 class DebugEngine(_ApiEngine):
     """A debug API engine over the process-wide fake engine: its calls are journaled and mocks apply."""
 
-    def _trigger(self, pointer, record):
-        return self._harness._c.TriggerEventWithFakeApiEngine(pointer, record)
+    # The library's triggers for this engine kind: plain, with arguments, with arguments and a delay.
+    _TRIGGERS = ("TriggerEventWithFakeApiEngine", "KestTriggerEventWithArguments",
+                 "KestTriggerEventWithArgumentsDelayed")
 
-    def _trigger_with_arguments(self, pointer, record):
-        return self._harness._c.KestTriggerEventWithArguments(pointer, record)
+    def _trigger_target(self):
+        return self._open_pointer()
 
 
 class FakeEngine(_ApiEngine):
@@ -156,11 +178,12 @@ class FakeEngine(_ApiEngine):
         super().__init__(harness, api_pointer)
         self._fake = fake_pointer
 
-    def _trigger(self, _pointer, record):
-        return self._harness._c.TriggerEventWithFakeRtcEngine(self._fake, record)
+    _TRIGGERS = ("TriggerEventWithFakeRtcEngine", "KestTriggerEventWithArgumentsOnFakeEngine",
+                 "KestTriggerEventWithArgumentsOnFakeEngineDelayed")
 
-    def _trigger_with_arguments(self, _pointer, record):
-        return self._harness._c.KestTriggerEventWithArgumentsOnFakeEngine(self._fake, record)
+    def _trigger_target(self):
+        self._open_pointer()
+        return self._fake
 
     def _destroy(self, pointer):
         # The API engine borrows the fake engine: it goes first.
@@ -177,7 +200,9 @@ class Harness:
         self.path = path
         self._engines = set()
         self._listeners = []
+        # (thread, exception) for each listener that raised: the sink runs on the delivery thread too.
         self._listener_errors = []
+        self._listener_errors_lock = threading.Lock()
         # Result buffers must hold the longest mocked result: the library copies mocks unbounded.
         self._longest_mock = 0
         self._changed_journal_limit = False
@@ -296,6 +321,42 @@ class Harness:
             length = written
         raise RuntimeError(f"{function.__name__} answered {length}")
 
+    # ---- callbacks on the engine's thread ----
+
+    def set_delivery_mode(self, mode):
+        """DELIVER_ON_CALLER (the default): triggers run the callback before they return.
+        DELIVER_ON_ENGINE_THREAD: triggers answer at once (0 when the event is queued) and one library thread
+        delivers later, finding the observer again then. Back to DELIVER_ON_CALLER drops every delivery not
+        yet started and waits for the running one."""
+        if isinstance(mode, bool) or not isinstance(mode, numbers.Integral) or mode not in DELIVERY_MODES:
+            raise ValueError(f"delivery mode must be DELIVER_ON_CALLER ({DELIVER_ON_CALLER}) or "
+                             f"DELIVER_ON_ENGINE_THREAD ({DELIVER_ON_ENGINE_THREAD}), got {mode!r}")
+        self._check_delivery_answer("set_delivery_mode()", self._c.KestSetDeliveryMode(int(mode)))
+
+    def delivery_mode(self):
+        return self._c.KestDeliveryMode()
+
+    def wait_for_deliveries(self, timeout=DEFAULT_DELIVERY_TIMEOUT):
+        """Waits until no delivery is queued or running, for at most `timeout` seconds; TimeoutError if some
+        still are. Then raises EventListenerError for a listener that raised on the delivery thread."""
+        code = self._c.KestWaitForDeliveries(_arguments.milliseconds(timeout, "timeout"))
+        if code == _TIMED_OUT:
+            raise TimeoutError(f"deliveries still pending after {timeout} s: {self.pending_deliveries()}")
+        self._check_delivery_answer("wait_for_deliveries()", code)
+        self._raise_listener_errors(every_thread=True)
+
+    def pending_deliveries(self):
+        """Deliveries queued or running now."""
+        return self._c.KestPendingDeliveries()
+
+    @staticmethod
+    def _check_delivery_answer(what, code):
+        if code == _CALLED_FROM_CALLBACK:
+            raise RuntimeError(f"{what} was called from a callback on the delivery thread, which would wait "
+                               f"for itself")
+        if code != 0:
+            raise RuntimeError(f"{what}: the library answered {code}")
+
     # ---- state ----
 
     def reset(self):
@@ -305,11 +366,14 @@ class Harness:
 
     def end_test(self):
         """Everything a test leaves behind, undone: closes every engine still open, removes every event
-        listener, gives back a changed journal limit and log level, then reset()."""
+        listener, gives back a changed journal limit and log level, then reset(). First the delivery mode goes
+        back to DELIVER_ON_CALLER: queued deliveries are dropped before anything they would reach goes."""
+        self._c.KestSetDeliveryMode(DELIVER_ON_CALLER)
         for engine in list(self._engines):
             engine.close()
         self._listeners.clear()
-        self._listener_errors.clear()
+        with self._listener_errors_lock:
+            self._listener_errors.clear()
         if self._changed_journal_limit:
             self._c.KestJournalSetLimit(DEFAULT_JOURNAL_LIMIT)
             self._changed_journal_limit = False
@@ -333,8 +397,9 @@ class Harness:
 
     def on_event(self, callback):
         """Calls `callback(event, data)` for every event the stand-in's observers forward (data is the
-        callback's arguments, parsed). A listener that raises makes the call or trigger that delivered
-        the event raise EventListenerError."""
+        callback's arguments, parsed), on the thread the callback runs on. A listener that raises makes the
+        call or trigger that delivered the event raise EventListenerError; on the delivery thread, the next
+        wait_for_deliveries()."""
         if not callable(callback):
             raise TypeError(f"callback must be callable, not {type(callback).__name__}")
         if self._sink is None:
@@ -352,20 +417,29 @@ class Harness:
             for subscription in list(self._listeners):
                 subscription.callback(name, arguments)
         except Exception as error:  # pylint: disable=broad-except
-            # Nothing may propagate into the library: held until the library call returns.
-            self._listener_errors.append(error)
+            # Nothing may propagate into the library: held for the thread that called it, until its call
+            # returns (or, from the delivery thread, until someone waits for the deliveries).
+            with self._listener_errors_lock:
+                self._listener_errors.append((threading.get_ident(), error))
 
-    def _raise_listener_errors(self):
-        if self._listener_errors:
-            first = self._listener_errors[0]
-            self._listener_errors.clear()
-            raise EventListenerError(f"delivering an event to a listener failed: {first!r}") from first
+    def _raise_listener_errors(self, every_thread=False):
+        # Only this thread's: what a listener raised on the delivery thread has nothing to do with the call
+        # this thread happens to be making.
+        here = threading.get_ident()
+        with self._listener_errors_lock:
+            raised = [error for thread, error in self._listener_errors if every_thread or thread == here]
+            self._listener_errors[:] = [(thread, error) for thread, error in self._listener_errors
+                                        if not (every_thread or thread == here)]
+        if raised:
+            raise EventListenerError(f"delivering an event to a listener failed: {raised[0]!r}") from raised[0]
 
     def _record(self, name, what, data):
         return _library.ApiCallParams(name=_arguments.text(name, what), data=_arguments.json_text(data))
 
     def _detach(self):
-        # At interpreter exit the callbacks' Python objects go away before the library does.
+        # At interpreter exit the callbacks' Python objects go away before the library does. The delivery
+        # thread stops first: it logs and calls the sink, and must find neither gone.
+        self._c.KestSetDeliveryMode(DELIVER_ON_CALLER)
         self._c.KestSetLogCallback(_library.LogCallback(), None)
         if self._sink is not None:
             _library.wrapper_function(self._c, "TevraWrapperSetEventSink")(_library.EventSink(), None)

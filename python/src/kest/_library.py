@@ -78,6 +78,12 @@ _HARNESS_FUNCTIONS = {
     "KestTriggerEventWithArguments": (_i32, [_pointer, _record]),
     "KestTriggerEventWithArgumentsOnFakeEngine": (_i32, [_pointer, _record]),
     "KestDescribeEventJson": (_i32, [_text, _pointer, _i32]),
+    "KestSetDeliveryMode": (_i32, [_i32]),
+    "KestDeliveryMode": (_i32, []),
+    "KestWaitForDeliveries": (_i32, [_i32]),
+    "KestPendingDeliveries": (_i32, []),
+    "KestTriggerEventWithArgumentsDelayed": (_i32, [_pointer, _record, _i32]),
+    "KestTriggerEventWithArgumentsOnFakeEngineDelayed": (_i32, [_pointer, _record, _i32]),
 }
 
 # The stand-in binding library's, reached through the harness library's handle (the stand-in is one of
