@@ -200,14 +200,16 @@ KEST_API int32_t KestTriggerEventWithArgumentsOnFakeEngineDelayed(void* fakeEngi
 KEST_API int32_t KestSetLogLevel(int32_t level);
 
 /* Receives each record: its level, its message, and the file, line and qualified function of the code that
- * wrote it. Every text is borrowed for the duration of the call. Called on the thread that logs. */
+ * wrote it. Every text is borrowed for the duration of the call. Called on the thread that logs (the
+ * delivery thread too, in delivery mode 1), with no lock of the library held: calls from several threads may
+ * overlap. */
 typedef void (*KestLogCallback)(void* user, int32_t level, const char* message, const char* file, int32_t line,
                                 const char* function);
 
 /* Routes every record to `callback` with `user` (borrowed, passed back untouched) instead of the logger's
  * sinks (standard output unless the process changed them); a null callback gives the sinks back. 0, or -3
  * when called from inside a log callback (nothing changes: the running callback's sink would be destroyed
- * under it). Not to be called while other threads log. */
+ * under it). Not to be called while other threads log (in delivery mode 1: while deliveries are pending). */
 KEST_API int32_t KestSetLogCallback(KestLogCallback callback, void* user);
 
 #ifdef __cplusplus

@@ -1,5 +1,6 @@
 #include "debug/harness/log_routing.h"
 
+#include <spdlog/details/null_mutex.h>
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 
@@ -15,8 +16,10 @@ namespace {
 // Set while a callback runs on this thread: swapping the sinks then would destroy the sink that is running.
 thread_local bool tInCallback = false;
 
-// Hands the payload alone to the callback: the harness formats records its own way.
-class CallbackSink : public spdlog::sinks::base_sink<std::mutex> {
+// Hands the payload alone to the callback: the harness formats records its own way. No lock is held while
+// the callback runs: it may block until another thread that logs gets on (a runtime's callback from the
+// delivery thread waiting for its event loop), and it reads nothing that changes.
+class CallbackSink : public spdlog::sinks::base_sink<spdlog::details::null_mutex> {
  public:
   CallbackSink(KestLogCallback callback, void* user) : callback_(callback), user_(user) {}
 
