@@ -60,8 +60,8 @@ int32_t DeliveryQueue::setMode(int32_t mode) {
   std::thread stopped;
   {
     const std::lock_guard<std::mutex> guard(lock_);
-    mode_ = static_cast<Mode>(mode);
-    if (mode_ == kOnCaller) {
+    mode_.store(static_cast<Mode>(mode), std::memory_order_relaxed);
+    if (mode == kOnCaller) {
       dropped = takeQueued([](const Delivery&) { return true; });
       stopping_ = true;
       stopped = std::move(thread_);
@@ -73,18 +73,12 @@ int32_t DeliveryQueue::setMode(int32_t mode) {
   return 0;
 }
 
-int32_t DeliveryQueue::mode() const {
-  const std::lock_guard<std::mutex> guard(lock_);
-  return mode_;
-}
+int32_t DeliveryQueue::mode() const { return mode_.load(std::memory_order_relaxed); }
 
 int32_t DeliveryQueue::fire(const TriggerTarget& target, const ApiCallParams* params, bool withArguments,
                             std::optional<int32_t> delayMs) {
-  bool threaded = false;
-  {
-    const std::lock_guard<std::mutex> guard(lock_);
-    threaded = mode_ == kOnDeliveryThread;
-  }
+  // Read without the lock, as every trigger does: queue() reads it again under the lock.
+  const bool threaded = mode_.load(std::memory_order_relaxed) == kOnDeliveryThread;
   if (threaded && delayMs.value_or(0) >= 0) return queue(target, params, withArguments, delayMs);
   const int32_t code = delayMs ? kBadArgument : fireNow(target.engine, params, withArguments);
   journal_.recordTrigger(target.kind, target.engineId, params, code, withArguments, 0, delayMs.value_or(-1));
@@ -101,7 +95,7 @@ int32_t DeliveryQueue::queue(const TriggerTarget& target, const ApiCallParams* p
     return check.code;
   }
   std::unique_lock<std::mutex> lock(lock_);
-  if (mode_ != kOnDeliveryThread) {
+  if (mode_.load(std::memory_order_relaxed) != kOnDeliveryThread) {
     // Switched back meanwhile: fired as the mode now says.
     lock.unlock();
     const int32_t code = fireNow(target.engine, params, withArguments);

@@ -3,6 +3,7 @@
 // observer up again and runs the event later, in order of due time.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -103,7 +104,7 @@ class DeliveryQueue {
   mutable std::mutex lock_;
   std::condition_variable changed_;  // for the delivery thread: queued, or stop
   std::condition_variable idle_;     // for waiters: a delivery ended
-  Mode mode_ = kOnCaller;
+  std::atomic<Mode> mode_{kOnCaller};  // changed under lock_
   std::map<Key, Delivery> queued_;
   const Delivery* running_ = nullptr;
   bool stopping_ = false;
