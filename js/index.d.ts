@@ -52,10 +52,11 @@ export interface EventDescription {
   parameters: ParameterDescription[];
 }
 
-/** One entry of the journal: a call through a debug engine, or a trigger. */
+/** One entry of the journal: a call through a debug engine, a trigger, or the end of a trigger's delivery
+ * in delivery mode 1. */
 export interface JournalEntry {
   seq: number;
-  kind: 'call' | 'trigger';
+  kind: 'call' | 'trigger' | 'delivery';
   /** The debug engine's id (1, 2, ... in creation order). */
   engine?: number;
   /** For a trigger on a separate fake engine, that engine's id. */
@@ -69,6 +70,14 @@ export interface JournalEntry {
   mock?: 'none' | 'result' | 'code' | 'resultOnce' | 'codeOnce';
   /** Calls only. */
   bufferCount?: number;
+  /** Argument triggers. */
+  arguments?: true;
+  /** Triggers queued in delivery mode 1, and their delivery's entry: the delivery's number. */
+  delivery?: number;
+  /** Delayed triggers. */
+  delayMs?: number;
+  /** Deliveries only: how it ended, with code 0, -7 (nothing registered then), -2 and -7 respectively. */
+  outcome?: 'delivered' | 'observerGone' | 'raised' | 'dropped';
 }
 
 export interface Journal {
@@ -108,8 +117,23 @@ export interface ForwardedEvent {
 /** Removes the listener it was returned for. */
 export type Unsubscribe = () => void;
 
+/** How a trigger is made: `{args}` chooses callback arguments by parameter name (the others keep their
+ * fixed values); `delayMs` (delivery mode 1 only, else the trigger answers -2) delivers it that many
+ * milliseconds later, after any delivery due earlier. */
+export interface TriggerOptions {
+  args?: Record<string, unknown>;
+  delayMs?: number;
+}
+
+/** A timed-out waitForDeliveries. */
+export interface DeliveriesTimedOutError extends Error {
+  code: 'KEST_TIMED_OUT';
+}
+
 export declare const TriggerCode: Readonly<{
   DELIVERED: 0;
+  /** In delivery mode 1: checked and queued for the delivery thread. */
+  QUEUED: 0;
   NOT_HANDLED: -1;
   FAILED: -2;
   NO_OBSERVER: -7;
@@ -117,6 +141,13 @@ export declare const TriggerCode: Readonly<{
 }>;
 
 export declare const LogLevel: Readonly<Record<LogLevelName, number>>;
+
+/** Where callbacks run: inside the trigger (0, the default), or later on the library's delivery thread
+ * (1). */
+export declare const DeliveryMode: Readonly<{
+  ON_CALLER: 0;
+  ON_ENGINE_THREAD: 1;
+}>;
 
 /** A debug API engine over the process-wide fake engine. */
 export declare class DebugEngine implements Disposable {
@@ -126,15 +157,23 @@ export declare class DebugEngine implements Disposable {
   call(name: string, data?: CallData): CallResult;
   /** Fires `event` with `data` (default '{}') on the fake engine behind this engine; a TriggerCode. With
    * `{args}` the event gets those callback arguments (named as `Harness.describe` shows them); the
-   * parameters not named keep their fixed values. */
-  trigger(event: string, data?: CallData | { args: Record<string, unknown> }): number;
+   * parameters not named keep their fixed values. With `delayMs` it is delivered that much later (mode 1
+   * only). An object whose only keys are `args` and `delayMs` is these options, never a data text. In
+   * delivery mode 1 the answer comes at once (QUEUED, or the code of what could be checked then). */
+  trigger(event: string, data?: CallData | TriggerOptions): number;
   /** Destroys the engine; registrations on the fake engine stay. A second call does nothing. */
   close(): void;
   [Symbol.dispose](): void;
 }
 
 /** The harness over one loaded libKestHarness.so. Every function throws TypeError or RangeError for a bad
- * argument before anything reaches the library, and rethrows what a listener threw during the call. */
+ * argument before anything reaches the library (synchronously, the async ones too), and rethrows what a
+ * listener threw during the call.
+ *
+ * In delivery mode 1 a callback on the library's delivery thread waits until its listener has run on the
+ * event loop, so whatever waits for deliveries here runs on a worker thread and answers with a promise:
+ * `setDeliveryMode`, `waitForDeliveries` and `reset`. Listeners removed while deliveries are pending stop
+ * receiving at once; the library lets go of their callback once none is pending. */
 export declare class Harness implements Disposable {
   private constructor();
   /** The library's real path. */
@@ -161,14 +200,30 @@ export declare class Harness implements Disposable {
   describe(event: string): EventDescription;
   /** Drops every registration on the fake engine; mocks and the journal stay. */
   resetFakeEngine(): void;
-  /** Clears the journal, the mocks and the fake engine's registrations, and removes every listener. */
-  reset(): void;
-  /** Routes the library's log records to `listener` instead of standard output. */
+  /** Sets delivery mode 0 (dropping what was not yet delivered), clears the journal, the mocks and the fake
+   * engine's registrations, and removes every listener. Done on return in mode 0; from mode 1 once the
+   * promise resolves: return or await it in `afterEach`. */
+  reset(): Promise<void>;
+  /** 0 or 1 (DeliveryMode); settles once set. Leaving mode 1 drops every delivery not yet made and waits
+   * for the running one. Calls of this, `waitForDeliveries` and `reset` run in the order they were made.
+   * Mode 1 is refused while log listeners are added (code 'KEST_LOG_LISTENERS_IN_MODE_1'; see onLog). */
+  setDeliveryMode(mode: 0 | 1): Promise<void>;
+  deliveryMode(): 0 | 1;
+  /** Deliveries queued or running now. */
+  pendingDeliveries(): number;
+  /** Settles once no delivery is queued or running, every listener of theirs having run; resolves at once
+   * in mode 0. Rejects with a DeliveriesTimedOutError after `timeoutMs` (default 5000), and otherwise with
+   * what listeners threw during deliveries since the last wait (an AggregateError for several). */
+  waitForDeliveries(timeoutMs?: number): Promise<void>;
+  /** Routes the library's log records to `listener` instead of standard output. Refused in delivery mode 1
+   * (an Error with code 'KEST_LOG_LISTENERS_IN_MODE_1'): the library calls it under a lock, so a record
+   * logged on the delivery thread and one logged here would wait for each other. */
   onLog(listener: (record: LogRecord) => void): Unsubscribe;
   setLogLevel(level: number | LogLevelName): void;
-  /** Receives every event the stand-in binding library forwards, inside the trigger that caused it. */
+  /** Receives every event the stand-in binding library forwards: inside the trigger that caused it in mode
+   * 0, on the event loop in mode 1. */
   onEvent(listener: (event: ForwardedEvent) => void): Unsubscribe;
-  /** Closes every open engine and removes every listener; the library stays loaded. */
+  /** Closes every open engine and removes every listener; the library and the delivery mode stay. */
   close(): void;
   [Symbol.dispose](): void;
 }

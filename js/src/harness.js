@@ -9,10 +9,17 @@ import { ApiCallParams, EventSink, LogCallback, bindLibrary, callApi, destroyEng
 /** Trigger codes (debug/kest_debugger.h). */
 export const TriggerCode = Object.freeze({
   DELIVERED: 0,
+  QUEUED: 0,
   NOT_HANDLED: -1,
   FAILED: -2,
   NO_OBSERVER: -7,
   UNKNOWN_EVENT: -10086,
+});
+
+/** Delivery modes (KestSetDeliveryMode). */
+export const DeliveryMode = Object.freeze({
+  ON_CALLER: 0,
+  ON_ENGINE_THREAD: 1,
 });
 
 /** Log levels, spdlog's numbering. */
@@ -32,7 +39,12 @@ const RESULT_CAPACITY = 64;
 const INT32_MIN = -(2 ** 31);
 const INT32_MAX = 2 ** 31 - 1;
 const KEST_BAD_ARGUMENT = -2;
+const KEST_TIMED_OUT = -4;
+const KEST_DONE = 0;
 const EMPTY_DATA = '{}';
+const EMPTY_ARGUMENTS = '{}';
+const DEFAULT_WAIT_MS = 5000;
+const TRIGGER_OPTIONS = new Set(['args', 'delayMs']);
 
 const disposeSymbol = Symbol.dispose ?? Symbol.for('nodejs.dispose');
 
@@ -52,16 +64,25 @@ function dataText(data) {
   throw new TypeError(`data must be a string or an object, got ${describeValue(data)}`);
 }
 
-// The arguments' JSON text of `{args: {...}}`, the one object of a trigger that is not a data text.
-function argumentsOf(data) {
+// `{args, delayMs}` (either or both), the one object of a trigger that is not a data text: the arguments'
+// JSON text and the delay, if any. A delayed trigger is always an argument trigger.
+function triggerOptions(data) {
   if (data === null || typeof data !== 'object' || Array.isArray(data)) return undefined;
   const keys = Object.keys(data);
-  if (keys.length !== 1 || keys[0] !== 'args') return undefined;
-  const { args } = data;
-  if (args === null || typeof args !== 'object' || Array.isArray(args)) {
-    throw new TypeError(`args must be an object of parameter values, got ${describeValue(args)}`);
+  if (keys.length === 0 || !keys.every((key) => TRIGGER_OPTIONS.has(key))) return undefined;
+  let args = EMPTY_ARGUMENTS;
+  if (Object.hasOwn(data, 'args')) {
+    const chosen = data.args;
+    if (chosen === null || typeof chosen !== 'object' || Array.isArray(chosen)) {
+      throw new TypeError(`args must be an object of parameter values, got ${describeValue(chosen)}`);
+    }
+    args = requireText(JSON.stringify(chosen), 'args');
   }
-  return requireText(JSON.stringify(args), 'args');
+  const { delayMs } = data;
+  if (delayMs !== undefined && requireInt32(delayMs, 'delayMs') < 0) {
+    throw new RangeError(`delayMs must not be negative, got ${delayMs}`);
+  }
+  return { args, delayMs };
 }
 
 function requireInt32(value, what) {
@@ -83,24 +104,27 @@ function mockBytes(result) {
 }
 
 /**
- * A set of listeners behind one koffi callback that C holds while the set is not empty. Letting go of it is
- * put off while a C call runs: the call may be inside that very callback, and the library must not swap
- * its log sinks, nor koffi free the trampoline, under a running callback.
+ * A set of listeners behind one koffi callback that C holds while the set is not empty. C lets go of it, and
+ * koffi frees the trampoline, only once nothing can be calling it: no C call runs on this thread (it may be
+ * inside that very callback) and no delivery is queued or running on the library's delivery thread (whose
+ * callback waits for this thread, so that letting go, which waits for it in turn, would never return). Until
+ * then the callback stays with no listeners, and settle() tries again.
  */
 class ListenerSet {
   #listeners = new Set();
   #registered = null;
-  #releasePending = false;
   #type;
   #install;
   #dispatch;
-  #inNativeCall;
+  #checkInstall;
+  #canRelease;
 
-  constructor(type, install, dispatch, inNativeCall) {
+  constructor({ type, install, dispatch, checkInstall, canRelease }) {
     this.#type = type;
     this.#install = install;
     this.#dispatch = dispatch;
-    this.#inNativeCall = inNativeCall;
+    this.#checkInstall = checkInstall;
+    this.#canRelease = canRelease;
   }
 
   add(listener, what) {
@@ -108,6 +132,7 @@ class ListenerSet {
       throw new TypeError(`${what} must be a function, got ${describeValue(listener)}`);
     }
     if (this.#registered === null) {
+      this.#checkInstall(what);
       const dispatch = (...args) => this.#dispatch([...this.#listeners], ...args);
       const registered = koffi.register(dispatch, this.#type);
       try {
@@ -123,15 +148,19 @@ class ListenerSet {
     return () => this.#remove(entry);
   }
 
+  /** Whether C holds the callback. */
+  get installed() {
+    return this.#registered !== null;
+  }
+
   clear() {
     this.#listeners.clear();
     this.#release();
   }
 
-  /** Called once no C call runs any more. */
+  /** Lets go of the callback if it has no listeners and that is safe now. */
   settle() {
-    if (this.#releasePending && this.#listeners.size === 0) this.#release();
-    this.#releasePending = false;
+    if (this.#listeners.size === 0) this.#release();
   }
 
   #remove(entry) {
@@ -140,11 +169,7 @@ class ListenerSet {
 
   // C lets go of the function pointer before koffi frees the trampoline behind it.
   #release() {
-    if (this.#registered === null) return;
-    if (this.#inNativeCall()) {
-      this.#releasePending = true;
-      return;
-    }
+    if (this.#registered === null || !this.#canRelease()) return;
     this.#install(null);
     koffi.unregister(this.#registered);
     this.#registered = null;
@@ -187,18 +212,19 @@ export class DebugEngine {
 
   /** Fires `event` on the fake engine behind this engine: a trigger code (TriggerCode). `data` is the JSON
    * text (or an object sent as its text); `{args: {...}}` instead fires the event with those callback
-   * arguments (see Harness.describe), the parameters not named keeping their fixed values. */
+   * arguments (see Harness.describe), the parameters not named keeping their fixed values, and
+   * `{args, delayMs}` (args optional) delivers it that much later, in delivery mode 1 only. */
   trigger(event, data) {
     const name = requireText(event, 'event');
-    const args = argumentsOf(data);
-    const params = { name, data: args === undefined ? dataText(data) : args, result: null };
+    const options = triggerOptions(data);
+    const params = { name, data: options === undefined ? dataText(data) : options.args, result: null };
     const engine = this.#engine();
     const c = this.#harness._c;
-    return this.#harness._native(() =>
-      args === undefined
-        ? c.TriggerEventWithFakeApiEngine(engine, params)
-        : c.KestTriggerEventWithArguments(engine, params),
-    );
+    return this.#harness._native(() => {
+      if (options === undefined) return c.TriggerEventWithFakeApiEngine(engine, params);
+      if (options.delayMs === undefined) return c.KestTriggerEventWithArguments(engine, params);
+      return c.KestTriggerEventWithArgumentsDelayed(engine, params, options.delayMs);
+    });
   }
 
   /** Destroys the engine (slot 0). Neither the fake engine nor anything registered on it goes. */
@@ -225,29 +251,43 @@ export class Harness {
   #engines = new Set();
   #longestMock = new Map();
   #callbackErrors = [];
+  #deliveryErrors = [];
   #nativeDepth = 0;
   #logListeners;
   #eventListeners;
+  // The calls that wait on a worker thread run one after another, in the order they were made.
+  #steps = Promise.resolve();
+  #stepsRunning = 0;
 
   constructor(file, c) {
     /** The library's path. */
     this.path = file;
     this._c = c;
-    this.#logListeners = new ListenerSet(
-      LogCallback,
-      (callback) => c.KestSetLogCallback(callback, null),
-      (listeners, _user, level, message, file, line, fn) => {
+    const canRelease = () => this.#nativeDepth === 0 && this.#deliveriesIdle();
+    this.#logListeners = new ListenerSet({
+      type: LogCallback,
+      install: (callback) => c.KestSetLogCallback(callback, null),
+      dispatch: (listeners, _user, level, message, file, line, fn) => {
         const record = { level, levelName: LEVEL_NAMES[level], message, file, line, function: fn };
         this.#deliver(listeners, record);
       },
-      () => this.#nativeDepth > 0,
-    );
-    this.#eventListeners = new ListenerSet(
-      EventSink,
-      (sink) => c.TevraWrapperSetEventSink(sink, null),
-      (listeners, _user, event, json) => this.#deliver(listeners, { event, data: parseJson(json), json }),
-      () => this.#nativeDepth > 0,
-    );
+      checkInstall: (what) => {
+        if (c.KestDeliveryMode() !== DeliveryMode.ON_CALLER || !this.#deliveriesIdle()) {
+          throw logListenersInThreadedMode(`${what}: log listeners cannot be added in delivery mode 1`);
+        }
+      },
+      canRelease,
+    });
+    this.#eventListeners = new ListenerSet({
+      type: EventSink,
+      // Replaces no sink of ours (the set holds at most one), so it has nothing to wait for.
+      install: (sink) => c.TevraWrapperSetEventSink(sink, null),
+      dispatch: (listeners, _user, event, json) => {
+        this.#deliver(listeners, { event, data: parseJson(json), json });
+      },
+      checkInstall: () => {},
+      canRelease,
+    });
   }
 
   /** A new debug API engine over the process-wide fake engine. */
@@ -329,16 +369,85 @@ export class Harness {
     this._native(() => this._c.KestResetFakeEngine());
   }
 
-  /** After each test: clears the journal, the mocks and the fake engine's registrations, and removes every
-   * log and event listener. Engines stay open. */
+  /** After each test: sets delivery mode 0 (dropping every delivery not yet made), clears the journal, the
+   * mocks and the fake engine's registrations, and removes every log and event listener. Engines stay open.
+   * In mode 0 it is done when this returns; from mode 1 once the promise resolves. */
   reset() {
     this.#logListeners.clear();
     this.#eventListeners.clear();
-    this._native(() => this._c.KestReset());
+    this.#deliveryErrors.length = 0;
+    const c = this._c;
+    if (this.#stepsRunning === 0 && c.KestDeliveryMode() === DeliveryMode.ON_CALLER) {
+      this._native(() => c.KestReset());
+      return Promise.resolve();
+    }
+    return this.#inOrder(async () => {
+      // On a worker thread: it waits for the running delivery, whose callback needs this thread.
+      expectDone(await callAsync(c.KestSetDeliveryMode, DeliveryMode.ON_CALLER), 'KestSetDeliveryMode');
+      this._native(() => c.KestReset());
+      this.#deliveryErrors.length = 0;
+    });
+  }
+
+  /** Mode 1 (DeliveryMode.ON_ENGINE_THREAD): triggers answer at once and the library's delivery thread runs
+   * the callbacks later; mode 0 runs them inside the trigger. Leaving mode 1 drops every delivery not yet
+   * made and waits for the running one. Await it: it settles once the mode is set. */
+  setDeliveryMode(mode) {
+    requireInt32(mode, 'mode');
+    if (mode !== DeliveryMode.ON_CALLER && mode !== DeliveryMode.ON_ENGINE_THREAD) {
+      throw new RangeError(`mode must be 0 (ON_CALLER) or 1 (ON_ENGINE_THREAD), got ${mode}`);
+    }
+    const c = this._c;
+    const refuseLogListeners = () => {
+      if (mode === DeliveryMode.ON_ENGINE_THREAD && this.#logListeners.installed) {
+        throw logListenersInThreadedMode('log listeners must be removed before setting delivery mode 1');
+      }
+    };
+    refuseLogListeners();
+    // Only leaving mode 1 waits for anything.
+    const waits = mode === DeliveryMode.ON_CALLER && c.KestDeliveryMode() !== DeliveryMode.ON_CALLER;
+    if (this.#stepsRunning === 0 && !waits) {
+      expectDone(this._native(() => c.KestSetDeliveryMode(mode)), 'KestSetDeliveryMode');
+      return Promise.resolve();
+    }
+    return this.#inOrder(async () => {
+      refuseLogListeners();
+      expectDone(await callAsync(c.KestSetDeliveryMode, mode), 'KestSetDeliveryMode');
+    });
+  }
+
+  /** The delivery mode now: a DeliveryMode. */
+  deliveryMode() {
+    return this._native(() => this._c.KestDeliveryMode());
+  }
+
+  /** Deliveries queued or running now. */
+  pendingDeliveries() {
+    return this._native(() => this._c.KestPendingDeliveries());
+  }
+
+  /** Settles once no delivery is queued or running: every listener of theirs has run by then. Rejects with
+   * an Error whose code is 'KEST_TIMED_OUT' when some still are after `timeoutMs` milliseconds, and with
+   * what listeners threw during deliveries since the last wait. */
+  waitForDeliveries(timeoutMs = DEFAULT_WAIT_MS) {
+    requireInt32(timeoutMs, 'timeoutMs');
+    if (timeoutMs < 0) throw new RangeError(`timeoutMs must not be negative, got ${timeoutMs}`);
+    const c = this._c;
+    return this.#inOrder(async () => {
+      const code = await callAsync(c.KestWaitForDeliveries, timeoutMs);
+      if (code === KEST_TIMED_OUT) {
+        const pending = c.KestPendingDeliveries();
+        const error = new Error(`${pending} deliveries still pending after ${timeoutMs} ms`);
+        error.code = 'KEST_TIMED_OUT';
+        throw error;
+      }
+      expectDone(code, 'KestWaitForDeliveries');
+      throwListenerErrors(this.#deliveryErrors.splice(0), 'listeners threw during deliveries');
+    });
   }
 
   /** Routes the library's log records to `listener({level, levelName, message, file, line, function})`
-   * instead of standard output, until the returned function is called. */
+   * instead of standard output, until the returned function is called. Refused in delivery mode 1. */
   onLog(listener) {
     return this.#logListeners.add(listener, 'listener');
   }
@@ -355,13 +464,14 @@ export class Harness {
     }
   }
 
-  /** Receives every event the stand-in binding library forwards, as `listener({event, data, json})`,
-   * inside the trigger that caused it, until the returned function is called. */
+  /** Receives every event the stand-in binding library forwards, as `listener({event, data, json})`, until
+   * the returned function is called: inside the trigger that caused it in mode 0; in mode 1 on the event
+   * loop while the library's delivery thread waits for it. */
   onEvent(listener) {
     return this.#eventListeners.add(listener, 'listener');
   }
 
-  /** Closes every engine still open and removes every listener. The library stays loaded. */
+  /** Closes every engine still open and removes every listener. The library and the delivery mode stay. */
   close() {
     for (const engine of [...this.#engines]) engine.close();
     this.#logListeners.clear();
@@ -380,14 +490,9 @@ export class Harness {
       value = run();
     } finally {
       this.#nativeDepth -= 1;
-      if (this.#nativeDepth === 0) {
-        this.#logListeners.settle();
-        this.#eventListeners.settle();
-      }
+      this.#settle();
     }
-    const errors = this.#callbackErrors.splice(0);
-    if (errors.length === 1) throw errors[0];
-    if (errors.length > 1) throw new AggregateError(errors, 'listeners threw during one call');
+    throwListenerErrors(this.#callbackErrors.splice(0), 'listeners threw during one call');
     return value;
   }
 
@@ -399,14 +504,39 @@ export class Harness {
     this.#engines.delete(engine);
   }
 
+  // Inside a C call of this thread (mode 0), what a listener throws is the call's to throw; otherwise
+  // (a delivery in mode 1) the next waitForDeliveries' to reject with.
   #deliver(listeners, record) {
+    const errors = this.#nativeDepth > 0 ? this.#callbackErrors : this.#deliveryErrors;
     for (const listener of listeners) {
       try {
         listener(record);
       } catch (error) {
-        this.#callbackErrors.push(error);
+        errors.push(error);
       }
     }
+  }
+
+  // Only triggers made on this thread queue deliveries: none pending means the delivery thread neither calls
+  // a callback nor logs until this thread triggers again.
+  #deliveriesIdle() {
+    return this._c.KestPendingDeliveries() === 0;
+  }
+
+  #settle() {
+    if (this.#nativeDepth > 0) return;
+    this.#logListeners.settle();
+    this.#eventListeners.settle();
+  }
+
+  #inOrder(step) {
+    this.#stepsRunning += 1;
+    const done = this.#steps.then(step).finally(() => {
+      this.#stepsRunning -= 1;
+      this.#settle();
+    });
+    this.#steps = done.catch(() => {});
+    return done;
   }
 
   #mockResultWith(record, name, result) {
@@ -434,6 +564,31 @@ export class Harness {
       if (written <= length) return buffer.toString('utf8', 0, written);
     }
   }
+}
+
+function callAsync(fn, ...args) {
+  return new Promise((resolve, reject) => {
+    fn.async(...args, (error, value) => (error ? reject(error) : resolve(value)));
+  });
+}
+
+// The library calls the log callback under its sink's lock: a record logged on the delivery thread would hold
+// the lock while its listener waits for this thread, and a record logged here would wait for the lock. Its
+// log sinks are also swapped unguarded, which must not happen while the delivery thread may log.
+function logListenersInThreadedMode(message) {
+  const reason = 'a record logged on the delivery thread and one logged here would wait for each other';
+  const error = new Error(`${message}: ${reason}`);
+  error.code = 'KEST_LOG_LISTENERS_IN_MODE_1';
+  return error;
+}
+
+function expectDone(code, what) {
+  if (code !== KEST_DONE) throw new Error(`${what} answered ${code}`);
+}
+
+function throwListenerErrors(errors, message) {
+  if (errors.length === 1) throw errors[0];
+  if (errors.length > 1) throw new AggregateError(errors, message);
 }
 
 function parseJson(text) {

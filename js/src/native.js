@@ -1,6 +1,7 @@
 // The C surface of libKestHarness.so (debug/kest_harness.h, debug/kest_debugger.h) and of the binding
 // library it links (wrapper/tevra_rtc_wrapper.h), declared for koffi. Nothing here checks arguments: the
-// Harness does, before anything reaches these functions.
+// Harness does, before anything reaches these functions. Each function also has koffi's `.async` form,
+// which runs it on a worker thread.
 import koffi from 'koffi';
 
 const POINTER_SIZE = 8;
@@ -85,6 +86,11 @@ const HARNESS_FUNCTIONS = {
   KestListEventsJson: ['int32_t', ['void *', 'int32_t']],
   KestSetLogLevel: ['int32_t', ['int32_t']],
   KestSetLogCallback: ['int32_t', [LogCallback, 'void *']],
+  KestSetDeliveryMode: ['int32_t', ['int32_t']],
+  KestDeliveryMode: ['int32_t', []],
+  KestWaitForDeliveries: ['int32_t', ['int32_t']],
+  KestPendingDeliveries: ['int32_t', []],
+  KestTriggerEventWithArgumentsDelayed: ['int32_t', ['void *', ParamsPointer, 'int32_t']],
 };
 
 /**
