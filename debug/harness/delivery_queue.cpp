@@ -134,8 +134,10 @@ void DeliveryQueue::run() {
       continue;
     }
     const auto next = queued_.begin();
-    if (next->first.first > Clock::now()) {
-      changed_.wait_until(lock, next->first.first);
+    // A copy: the wait reads the due time again after each wake-up, and a drop may free the entry meanwhile.
+    const Clock::time_point due = next->first.first;
+    if (due > Clock::now()) {
+      changed_.wait_until(lock, due);
       continue;
     }
     const Delivery delivery = std::move(next->second);
@@ -149,8 +151,9 @@ void DeliveryQueue::run() {
     } catch (...) {
       // In the caller's thread this would reach the caller; here nothing could catch it.
       spdlog::default_logger_raw()->log(spdlog::level::err, "exception: {}",
-                                        delivery.name + ": the callback raised an exception that is not a "
-                                                        "standard exception");
+                                        delivery.name +
+                                            ": the callback raised an exception that is not a "
+                                            "standard exception");
     }
     journalDelivery(delivery, outcomeOf(code), code);
     lock.lock();

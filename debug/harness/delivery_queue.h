@@ -102,8 +102,8 @@ class DeliveryQueue {
   std::mutex control_;  // orders mode changes and the thread's start and stop
 
   mutable std::mutex lock_;
-  std::condition_variable changed_;  // for the delivery thread: queued, or stop
-  std::condition_variable idle_;     // for waiters: a delivery ended
+  std::condition_variable changed_;    // for the delivery thread: queued, or stop
+  std::condition_variable idle_;       // for waiters: a delivery ended
   std::atomic<Mode> mode_{kOnCaller};  // changed under lock_
   std::map<Key, Delivery> queued_;
   const Delivery* running_ = nullptr;

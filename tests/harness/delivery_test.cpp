@@ -152,7 +152,8 @@ TEST_F(Deliveries, EveryFamilyIsCalledOnOneThreadOfTheLibraryInTriggerOrder) {
   ASSERT_EQ(0, api.KestSetDeliveryMode(kOnThread));
   EXPECT_EQ(kOnThread, api.KestDeliveryMode());
   std::vector<std::string> expected;
-  for (const std::string& event : oneEventOfEachFamily(nlohmann::json::parse(readText(api.KestListEventsJson)))) {
+  for (const std::string& event :
+       oneEventOfEachFamily(nlohmann::json::parse(readText(api.KestListEventsJson)))) {
     ASSERT_EQ(0, trigger(engine.get(), event.c_str())) << event;
     expected.push_back(event);
     // The player's spectrum observer is called before the engine's.

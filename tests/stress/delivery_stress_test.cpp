@@ -119,7 +119,8 @@ TEST(DeliveryStress, EveryQueuedTriggerEndsInExactlyOneDeliveryWhileObserversCom
     std::string text;
     for (int round = 0; round < kRegistrationRounds; ++round) {
       if (round % kResetEvery == 0) KestResetFakeEngine();
-      const char* api = round % 2 == 0 ? "RtcEngine_unregisterEventHandler" : "RtcEngine_registerEventHandler";
+      const char* api =
+          round % 2 == 0 ? "RtcEngine_unregisterEventHandler" : "RtcEngine_registerEventHandler";
       if (test::callApi(*own, api, "{}", text) != 0) ++failedRegistrations;
     }
   });
