@@ -22,6 +22,22 @@ bool forwardedExactly(const TriggerOutcome& outcome, const ExpectedForwards& exp
                      [&](const ForwardedEvent& forwarded) { return forwarded.name == expected.name; });
 }
 
+// Waits for the one delivery `fire --thread` queued and prints what it forwarded and how it ended.
+int awaitDelivery(Output& output, Session& session) {
+  const int32_t waited = session.waitForDeliveries(kFireDeliveryTimeoutMs);
+  const Settled settled = session.settle();
+  for (const ForwardedEvent& forwarded : settled.events) output.forwarded(forwarded, std::nullopt);
+  for (const DeliveryEnd& end : settled.ended) output.deliveryEnded(end, std::nullopt, std::nullopt);
+  if (waited == KEST_TIMED_OUT) {
+    throw std::runtime_error("the delivery did not end within " + std::to_string(kFireDeliveryTimeoutMs) +
+                             " ms (" + std::to_string(session.pendingDeliveries()) + " still pending)");
+  }
+  if (waited != 0) throw std::runtime_error("waiting for the delivery answered " + std::to_string(waited));
+  if (settled.ended.size() != 1)
+    throw std::runtime_error("the delivery ended but the journal has no entry for it");
+  return settled.ended.front().outcome == kOutcomeDelivered ? kExitOk : kExitFailed;
+}
+
 }  // namespace
 
 int listEvents(Output& output, const std::string& prefix) {
@@ -36,17 +52,28 @@ int listEvents(Output& output, const std::string& prefix) {
 }
 
 int fireEvent(Output& output, const std::string& event, const std::string& json,
-              const std::optional<std::string>& arguments) {
+              const std::optional<std::string>& arguments, bool onDeliveryThread) {
   Session session;
   session.registerEveryFamily();
+  if (onDeliveryThread) {
+    const int32_t set = session.setDeliveryMode(DeliveryMode::kThread);
+    if (set != 0) throw std::runtime_error("setting delivery mode 1 answered " + std::to_string(set));
+  }
   const TriggerOutcome outcome =
       arguments ? session.triggerWithArguments(event, *arguments) : session.trigger(event, json);
-  for (const ForwardedEvent& forwarded : outcome.events) output.forwarded(forwarded, std::nullopt);
-  output.triggered(event, outcome.code, std::nullopt);
+  if (onDeliveryThread) {
+    // The trigger answers first and the callback runs later, on the delivery thread: printed in that order.
+    output.triggered(event, outcome.code, std::nullopt, outcome.delivery);
+  } else {
+    for (const ForwardedEvent& forwarded : outcome.events) output.forwarded(forwarded, std::nullopt);
+    output.triggered(event, outcome.code, std::nullopt);
+  }
   if (outcome.code == tevra::rtc::kTriggerUnknownEvent || outcome.code == tevra::rtc::kTriggerNotHandled) {
     throw UsageError(unknownEventMessage(eventFamilies(), event));
   }
-  return outcome.code == tevra::rtc::kTriggerDelivered ? kExitOk : kExitFailed;
+  if (!onDeliveryThread) return outcome.code == tevra::rtc::kTriggerDelivered ? kExitOk : kExitFailed;
+  // A trigger refused at once queues nothing: its code says why.
+  return outcome.delivery ? awaitDelivery(output, session) : kExitFailed;
 }
 
 int fireEveryEvent(Output& output, bool distinct) {

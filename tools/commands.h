@@ -24,10 +24,14 @@ class UsageError : public std::runtime_error {
 
 int listEvents(Output& output, const std::string& prefix);
 
+// How long `fire --thread` waits for the delivery it queued.
+inline constexpr int32_t kFireDeliveryTimeoutMs = 5000;
+
 // kExitOk when the event was delivered. With `arguments`, `json` is ignored and the event is fired with
-// those (a JSON object naming the callback's parameters).
+// those (a JSON object naming the callback's parameters). `onDeliveryThread`: fired in delivery mode 1, then
+// waited for (at most kFireDeliveryTimeoutMs; longer fails); the delivery's end is printed after its events.
 int fireEvent(Output& output, const std::string& event, const std::string& json,
-              const std::optional<std::string>& arguments);
+              const std::optional<std::string>& arguments, bool onDeliveryThread);
 
 // kExitOk when every event forwarded exactly what it must. `distinct`: every event fired with a distinct
 // value for every parameter and field it lets a test choose, which the stand-in must forward exactly.

@@ -71,11 +71,21 @@ int main(int argc, char** argv) {
       "Fire with these arguments: a JSON object naming callback parameters (see describe), e.g.\n"
       "'{\"uid\":42}'; the others keep their fixed values");
   argumentsOption->excludes(jsonOption);
+  bool onDeliveryThread = false;
+  fire->add_flag("--thread", onDeliveryThread,
+                 "Deliver on the library's delivery thread (delivery mode 1), as a real engine calls back,\n"
+                 "and wait for it");
   fire->footer(
       "Codes: 0 delivered, -1 not handled (no such event in the family), -2 failed (malformed JSON, or\n"
       "arguments the callback cannot take),\n"
       "-7 no observer, -10086 unknown event (no known prefix). Exit status: 0 when delivered, 1 otherwise,\n"
-      "2 for an unknown event.");
+      "2 for an unknown event.\n"
+      "With --thread the trigger answers 0 once the delivery is queued (the other codes as without) and is\n"
+      "printed first; the tool waits up to " +
+      std::to_string(kest::tool::kFireDeliveryTimeoutMs) +
+      " ms for the delivery, prints what it forwarded (marked\n"
+      "\"thread\":\"delivery\") and how it ended: a \"delivery\" line with its outcome (delivered,\n"
+      "observerGone, raised, dropped) and code. A delivery not ended in time fails.");
 
   CLI::App* fireAll = app.add_subcommand(
       "fire-all", "Fire every event with {} and check that each forwards exactly what it must");
@@ -117,9 +127,21 @@ int main(int argc, char** argv) {
       "  {\"resetEngine\":true}               forgets every registration: triggers answer -7\n"
       "  {\"trigger\":EVENT,\"data\":\"{}\"}      an event fired with that JSON text\n"
       "  {\"trigger\":EVENT,\"args\":{...}}     an event fired with the callback's arguments chosen\n"
-      "  {\"expect\":{\"code\":N,\"event\":NAME,\"result\":\"...\",\"pendingOnce\":N}}\n"
-      "      checks the last call or trigger, and how many one-shot mocks are still queued\n"
-      "A call or trigger answering a negative code must be followed by an expectation of that code.\n"
+      "  {\"trigger\":EVENT,\"args\":{...},\"delayMs\":N}  the same, delivered N ms later (delivery thread "
+      "only)\n"
+      "  {\"deliveryMode\":\"thread\"}          callbacks run later on the library's delivery thread;\n"
+      "                                     {\"deliveryMode\":\"caller\"} back inside the trigger (drops the "
+      "queue)\n"
+      "  {\"waitForDeliveries\":N}            waits at most N ms for every queued delivery (-4 if one "
+      "remains)\n"
+      "  {\"expect\":{\"code\":N,\"event\":NAME,\"events\":[...],\"result\":\"...\",\"outcomes\":[...],\n"
+      "             \"pendingOnce\":N,\"pendingDeliveries\":N}}\n"
+      "      checks the last call, trigger, wait or mode switch (a wait's events are those the delivery\n"
+      "      thread forwarded since the last wait or switch, its outcomes how those deliveries ended), and\n"
+      "      how many one-shot mocks and deliveries are still queued\n"
+      "A call, trigger or wait answering a negative code must be followed by an expectation of that code,\n"
+      "a delivery that did not deliver by an expectation of the outcomes, and a trigger queued on the\n"
+      "delivery thread by a wait or a switch back.\n"
       "Exit status: 0 when every expectation held, 1 at the first that failed or at an unexpected failure\n"
       "code, 2 for a malformed line or an unknown event.");
 
@@ -142,7 +164,8 @@ int main(int argc, char** argv) {
     if (*events) return kest::tool::listEvents(output, prefix);
     if (*fire) {
       return kest::tool::fireEvent(output, event, eventJson,
-                                   argumentsOption->count() > 0 ? std::optional(arguments) : std::nullopt);
+                                   argumentsOption->count() > 0 ? std::optional(arguments) : std::nullopt,
+                                   onDeliveryThread);
     }
     if (*fireAll) return kest::tool::fireEveryEvent(output, distinct);
     if (*describe) return kest::tool::describeEvent(output, event);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <string_view>
 
 #include "debug/rtc/event_triggers/trigger_framework.h"
@@ -14,12 +15,17 @@ constexpr char kCommentMark = '#';
 
 // What the key that names a step holds.
 enum class StepValue {
-  kName,    // an API or event name
-  kFlag,    // true: the step has nothing to name
-  kObject,  // the expectation's object
+  kName,          // an API or event name
+  kFlag,          // true: the step has nothing to name
+  kObject,        // the expectation's object
+  kMode,          // a delivery mode's name
+  kMilliseconds,  // a wait's timeout
 };
 
-// Each step kind: the key that names it and the other key it may carry.
+constexpr std::string_view kTriggerArguments = "args";
+constexpr std::string_view kTriggerDelay = "delayMs";
+
+// Each step kind: the key that names it and the other keys it may carry.
 struct StepShape {
   StepKind kind;
   std::string_view key;
@@ -27,6 +33,7 @@ struct StepShape {
   StepValue value = StepValue::kName;
   MockLifetime lifetime = MockLifetime::kStanding;
   std::string_view otherArgument = {};  // may stand instead of `argument`
+  std::string_view extra = {};          // may come with `otherArgument`
 };
 constexpr StepShape kShapes[] = {
     {StepKind::kCall, "call", "data"},
@@ -37,15 +44,25 @@ constexpr StepShape kShapes[] = {
     {StepKind::kClearMocks, "clearMocks", "", StepValue::kFlag},
     {StepKind::kClearMocks, "clearMock", ""},
     {StepKind::kResetEngine, "resetEngine", "", StepValue::kFlag},
-    {StepKind::kTrigger, "trigger", "data", StepValue::kName, MockLifetime::kStanding, "args"},
+    {StepKind::kTrigger, "trigger", "data", StepValue::kName, MockLifetime::kStanding, kTriggerArguments,
+     kTriggerDelay},
+    {StepKind::kDeliveryMode, "deliveryMode", "", StepValue::kMode},
+    {StepKind::kWait, "waitForDeliveries", "", StepValue::kMilliseconds},
     {StepKind::kExpect, "expect", "", StepValue::kObject},
 };
 
-constexpr std::string_view kTriggerArguments = "args";
 constexpr std::string_view kExpectCode = "code";
 constexpr std::string_view kExpectEvent = "event";
+constexpr std::string_view kExpectEvents = "events";
 constexpr std::string_view kExpectResult = "result";
+constexpr std::string_view kExpectOutcomes = "outcomes";
+// The counts an expectation may check at any point, before any call or trigger too.
 constexpr std::string_view kExpectPendingOnce = "pendingOnce";
+constexpr std::string_view kExpectPendingDeliveries = "pendingDeliveries";
+constexpr std::string_view kPendingCounts[] = {kExpectPendingOnce, kExpectPendingDeliveries};
+
+// How a delivery may end, as the journal names it.
+constexpr std::string_view kOutcomes[] = {kOutcomeDelivered, "observerGone", "raised", "dropped"};
 
 // The codes a trigger of an event no family knows answers: a scenario expecting one of them fires such an
 // event on purpose.
@@ -75,6 +92,12 @@ class LineReader {
                           : value.get<int64_t>() >= kMin && value.get<int64_t>() <= kMax;
     if (!fits) fail("\"" + std::string(key) + "\" must fit in 32 bits");
     return static_cast<int32_t>(value.get<int64_t>());
+  }
+
+  int32_t milliseconds(const Json& value, std::string_view key) const {
+    const int32_t milliseconds = code(value, key);
+    if (milliseconds < 0) fail("\"" + std::string(key) + "\" must not be negative");
+    return milliseconds;
   }
 
   // A string is sent as it stands; any other value as its JSON text.
@@ -112,9 +135,13 @@ const StepShape& shapeOf(const Json& step, const LineReader& reader) {
     reader.fail("\"" + std::string(shape->argument) + "\" and \"" + std::string(shape->otherArgument) +
                 "\" both given");
   }
+  if (!shape->extra.empty() && step.contains(shape->extra) && !step.contains(shape->otherArgument)) {
+    reader.fail("\"" + std::string(shape->extra) + "\" needs \"" + std::string(shape->otherArgument) + "\"");
+  }
   for (const auto& item : step.items()) {
     const bool isArgument = (!shape->argument.empty() && item.key() == shape->argument) ||
-                            (!shape->otherArgument.empty() && item.key() == shape->otherArgument);
+                            (!shape->otherArgument.empty() && item.key() == shape->otherArgument) ||
+                            (!shape->extra.empty() && item.key() == shape->extra);
     if (item.key() != shape->key && !isArgument) {
       reader.fail("unknown key \"" + item.key() + "\" in this \"" + std::string(shape->key) + "\" step");
     }
@@ -122,28 +149,58 @@ const StepShape& shapeOf(const Json& step, const LineReader& reader) {
   return *shape;
 }
 
+bool isPendingCount(std::string_view key) {
+  return std::find(std::begin(kPendingCounts), std::end(kPendingCounts), key) != std::end(kPendingCounts);
+}
+
+bool isOutcome(const Json& value) {
+  return value.is_string() && std::find(std::begin(kOutcomes), std::end(kOutcomes),
+                                        value.get<std::string>()) != std::end(kOutcomes);
+}
+
+bool settles(StepKind kind) { return kind == StepKind::kWait || kind == StepKind::kDeliveryMode; }
+
 // Only a pending count can be checked before any call or trigger has run.
 void checkExpectation(const Json& expect, std::optional<StepKind> checked, const LineReader& reader) {
   if (!expect.is_object() || expect.empty()) {
-    reader.fail("\"expect\" must be an object with \"code\", \"event\", \"result\" or \"pendingOnce\"");
+    reader.fail(
+        "\"expect\" must be an object with \"code\", \"event\", \"events\", \"result\", \"outcomes\", "
+        "\"pendingOnce\" or \"pendingDeliveries\"");
   }
+  std::size_t pendingCounts = 0;
   for (const auto& item : expect.items()) {
     if (item.key() == kExpectCode) {
       reader.code(item.value(), kExpectCode);
     } else if (item.key() == kExpectEvent || item.key() == kExpectResult) {
       if (!item.value().is_string()) reader.fail("\"" + item.key() + "\" must be a string");
-    } else if (item.key() == kExpectPendingOnce) {
-      if (reader.code(item.value(), kExpectPendingOnce) < 0)
-        reader.fail("\"pendingOnce\" must not be negative");
+    } else if (item.key() == kExpectEvents) {
+      const Json& names = item.value();
+      if (!names.is_array() ||
+          !std::all_of(names.begin(), names.end(), [](const Json& name) { return name.is_string(); })) {
+        reader.fail("\"events\" must be an array of event names");
+      }
+    } else if (item.key() == kExpectOutcomes) {
+      const Json& outcomes = item.value();
+      if (!outcomes.is_array() || !std::all_of(outcomes.begin(), outcomes.end(), isOutcome)) {
+        reader.fail(
+            "\"outcomes\" must be an array of \"delivered\", \"observerGone\", \"raised\" or \"dropped\"");
+      }
+    } else if (isPendingCount(item.key())) {
+      if (reader.code(item.value(), item.key()) < 0)
+        reader.fail("\"" + item.key() + "\" must not be negative");
+      ++pendingCounts;
     } else {
       reader.fail("unknown expectation \"" + item.key() + "\"");
     }
   }
-  const bool checksLastStep = expect.size() > (expect.contains(kExpectPendingOnce) ? 1U : 0U);
+  const bool checksLastStep = expect.size() > pendingCounts;
   if (checksLastStep && !checked)
     reader.fail("nothing to check: no call or trigger comes before this expectation");
   if (expect.contains(kExpectResult) && *checked != StepKind::kCall) {
     reader.fail("a \"result\" can only be expected of a call");
+  }
+  if (expect.contains(kExpectOutcomes) && !settles(*checked)) {
+    reader.fail("\"outcomes\" can only be expected of a wait or a delivery mode switch");
   }
 }
 
@@ -159,7 +216,10 @@ Step parseStep(const std::string& text, std::size_t line, const std::string& sou
   if (!step.is_object()) reader.fail("a step must be a JSON object");
 
   const StepShape& shape = shapeOf(step, reader);
-  Step parsed{shape.kind, line, {}, {}, 0, shape.lifetime, false, {}, {}};
+  Step parsed{};
+  parsed.kind = shape.kind;
+  parsed.line = line;
+  parsed.lifetime = shape.lifetime;
   switch (shape.value) {
     case StepValue::kName:
       parsed.name = reader.text(step, shape.key);
@@ -173,6 +233,17 @@ Step parseStep(const std::string& text, std::size_t line, const std::string& sou
       parsed.expect = step[std::string(shape.key)];
       checkExpectation(parsed.expect, lastChecked, reader);
       break;
+    case StepValue::kMode: {
+      const Json& name = step[std::string(shape.key)];
+      const std::optional<DeliveryMode> mode =
+          name.is_string() ? deliveryModeNamed(name.get<std::string>()) : std::nullopt;
+      if (!mode) reader.fail("\"" + std::string(shape.key) + "\" must be \"thread\" or \"caller\"");
+      parsed.mode = *mode;
+      break;
+    }
+    case StepValue::kMilliseconds:
+      parsed.timeoutMs = reader.milliseconds(step[std::string(shape.key)], shape.key);
+      break;
   }
   switch (shape.kind) {
     case StepKind::kCall:
@@ -181,6 +252,8 @@ Step parseStep(const std::string& text, std::size_t line, const std::string& sou
     case StepKind::kTrigger:
       parsed.withArguments = step.contains(kTriggerArguments);
       parsed.text = parsed.withArguments ? jsonText(step[std::string(kTriggerArguments)]) : reader.data(step);
+      if (step.contains(kTriggerDelay))
+        parsed.delayMs = reader.milliseconds(step[std::string(kTriggerDelay)], kTriggerDelay);
       break;
     case StepKind::kMockResult:
       parsed.text = reader.text(step, shape.argument);
@@ -191,6 +264,8 @@ Step parseStep(const std::string& text, std::size_t line, const std::string& sou
       break;
     case StepKind::kClearMocks:
     case StepKind::kResetEngine:
+    case StepKind::kDeliveryMode:
+    case StepKind::kWait:
     case StepKind::kExpect:
       break;
   }
@@ -202,7 +277,13 @@ bool isBlankOrComment(std::string_view line) {
   return first == std::string_view::npos || line[first] == kCommentMark;
 }
 
-bool checksAStep(StepKind kind) { return kind == StepKind::kCall || kind == StepKind::kTrigger; }
+bool checksAStep(StepKind kind) {
+  return kind == StepKind::kCall || kind == StepKind::kTrigger || settles(kind);
+}
+
+[[noreturn]] void failAt(const Scenario& scenario, const Step& step, const std::string& message) {
+  throw ScenarioError(scenario.source + ":" + std::to_string(step.line) + ": " + message);
+}
 
 // A typo in an event name would otherwise run, answer -1, and pass unless something expected 0.
 void requireKnownEvents(const Scenario& scenario, const std::vector<EventFamily>& families) {
@@ -211,19 +292,43 @@ void requireKnownEvents(const Scenario& scenario, const std::vector<EventFamily>
     const bool meant =
         step.expectedCode && std::find(std::begin(kUnknownEventCodes), std::end(kUnknownEventCodes),
                                        *step.expectedCode) != std::end(kUnknownEventCodes);
-    if (!meant) {
-      throw ScenarioError(scenario.source + ":" + std::to_string(step.line) + ": " +
-                          unknownEventMessage(families, step.name));
-    }
+    if (!meant) failAt(scenario, step, unknownEventMessage(families, step.name));
   }
 }
 
-// What the last call or trigger produced, for the expectations that follow it.
+// Each trigger queued on the delivery thread is waited for (or dropped by a switch back) before the end, so
+// that how it ended is checked; a delayed trigger is queued on the delivery thread only.
+void requireDeliveriesSettled(const Scenario& scenario) {
+  DeliveryMode mode = DeliveryMode::kCaller;
+  const Step* unsettled = nullptr;
+  for (const Step& step : scenario.steps) {
+    if (step.kind == StepKind::kDeliveryMode) mode = step.mode;
+    if (step.kind == StepKind::kWait ||
+        (step.kind == StepKind::kDeliveryMode && mode == DeliveryMode::kCaller))
+      unsettled = nullptr;
+    if (step.kind != StepKind::kTrigger) continue;
+    if (step.delayMs && mode == DeliveryMode::kCaller && step.expectedCode != tevra::rtc::kTriggerFailed) {
+      failAt(scenario, step,
+             "a delayed trigger needs {\"deliveryMode\":\"thread\"} before it (on the caller's thread it "
+             "answers -2)");
+    }
+    const bool refusedAtOnce = step.expectedCode && *step.expectedCode < 0;
+    if (mode == DeliveryMode::kThread && unsettled == nullptr && !refusedAtOnce) unsettled = &step;
+  }
+  if (unsettled != nullptr) {
+    failAt(scenario, *unsettled,
+           "nothing waits for the delivery of " + unsettled->name +
+               ": follow it with {\"waitForDeliveries\":MS} or {\"deliveryMode\":\"caller\"}");
+  }
+}
+
+// What the last checked step produced, for the expectations that follow it.
 struct Checked {
   StepKind kind = StepKind::kCall;
   int32_t code = 0;
   std::string result;
   std::vector<std::string> events;
+  std::vector<std::string> outcomes;  // a wait's or mode switch's
 };
 
 // The values an expectation is compared with, under the expectation's own keys ("events" for "event").
@@ -233,8 +338,11 @@ Json actualFor(const Json& expect, const std::optional<Checked>& last, const Ses
     out["code"] = last->code;
     out["events"] = last->events;
     if (last->kind == StepKind::kCall) out["result"] = last->result;
+    if (settles(last->kind)) out["outcomes"] = last->outcomes;
   }
   if (expect.contains(kExpectPendingOnce)) out[std::string(kExpectPendingOnce)] = session.pendingOnceMocks();
+  if (expect.contains(kExpectPendingDeliveries))
+    out[std::string(kExpectPendingDeliveries)] = session.pendingDeliveries();
   return out;
 }
 
@@ -256,15 +364,68 @@ std::vector<std::string> namesOf(const std::vector<ForwardedEvent>& events) {
   return names;
 }
 
+std::string subjectOf(const Step& step) {
+  switch (step.kind) {
+    case StepKind::kCall:
+      return "call " + step.name;
+    case StepKind::kTrigger:
+      return "trigger " + step.name;
+    case StepKind::kWait:
+      return "waiting for deliveries";
+    default:
+      return "setting delivery mode " + std::string(deliveryModeName(step.mode));
+  }
+}
+
 // A failure code nothing expects is a failed step, not a quiet one.
 bool reportUnexpectedFailure(const Scenario& scenario, const Step& step, int32_t code, std::ostream& errors) {
   if (code >= 0 || step.expectedCode) return false;
-  errors << scenario.source << ":" << step.line << ": "
-         << (step.kind == StepKind::kCall ? "call " : "trigger ") << step.name << " answered " << code;
+  errors << scenario.source << ":" << step.line << ": " << subjectOf(step) << " answered " << code;
   if (step.kind == StepKind::kTrigger) errors << " (" << triggerCodeMeaning(code) << ")";
+  if (step.kind == StepKind::kWait) errors << " (" << waitCodeMeaning(code) << ")";
   errors << " and no expectation checks it; follow it with {\"expect\":{\"code\":" << code
          << "}} if the failure is meant\n";
   return true;
+}
+
+// Which trigger line queued each delivery, to name it when the delivery ends.
+using TriggerLines = std::map<uint64_t, std::size_t>;
+
+Line triggerLineOf(const TriggerLines& lines, uint64_t delivery) {
+  const auto found = lines.find(delivery);
+  return found == lines.end() ? Line{} : Line{found->second};
+}
+
+// A delivery that did not deliver is a failure too, unless an expectation checks the outcomes.
+bool reportUnexpectedOutcome(const Scenario& scenario, const Step& step, const Settled& settled,
+                             const TriggerLines& lines, std::ostream& errors) {
+  if (step.outcomesExpected) return false;
+  const auto failed = std::find_if(settled.ended.begin(), settled.ended.end(),
+                                   [](const DeliveryEnd& end) { return end.outcome != kOutcomeDelivered; });
+  if (failed == settled.ended.end()) return false;
+  Json outcomes = Json::array();
+  for (const DeliveryEnd& end : settled.ended) outcomes.push_back(end.outcome);
+  const Line triggerLine = triggerLineOf(lines, failed->number);
+  errors << scenario.source << ":" << step.line << ": the delivery of " << failed->event
+         << (triggerLine ? " (line " + std::to_string(*triggerLine) + ")" : "") << " ended "
+         << failed->outcome << " (code " << failed->code << ") and no expectation checks it; follow it with "
+         << jsonText(Json{{"expect", {{"outcomes", outcomes}}}}) << " if it is meant\n";
+  return true;
+}
+
+// Prints what the delivery thread forwarded and the deliveries that ended, for a wait or a mode switch.
+Settled settleAt(const Step& step, Session& session, Output& output, const TriggerLines& lines) {
+  Settled settled = session.settle();
+  for (const ForwardedEvent& event : settled.events) output.forwarded(event, step.line);
+  for (const DeliveryEnd& end : settled.ended)
+    output.deliveryEnded(end, step.line, triggerLineOf(lines, end.number));
+  return settled;
+}
+
+Checked checkedSettle(const Step& step, int32_t code, const Settled& settled) {
+  Checked checked{step.kind, code, {}, namesOf(settled.events), {}};
+  for (const DeliveryEnd& end : settled.ended) checked.outcomes.push_back(end.outcome);
+  return checked;
 }
 
 }  // namespace
@@ -283,35 +444,56 @@ Scenario parseScenario(std::istream& in, const std::string& source,
     if (checksAStep(step.kind)) {
       lastChecked = step.kind;
       lastCheckedIndex = scenario.steps.size();
-    } else if (step.kind == StepKind::kExpect && step.expect.contains(kExpectCode)) {
-      std::optional<int32_t>& expected = scenario.steps[*lastCheckedIndex].expectedCode;
-      if (!expected) expected = step.expect[std::string(kExpectCode)].get<int32_t>();
+    } else if (step.kind == StepKind::kExpect && lastCheckedIndex) {
+      Step& checked = scenario.steps[*lastCheckedIndex];
+      if (step.expect.contains(kExpectCode) && !checked.expectedCode)
+        checked.expectedCode = step.expect[std::string(kExpectCode)].get<int32_t>();
+      if (step.expect.contains(kExpectOutcomes)) checked.outcomesExpected = true;
     }
     scenario.steps.push_back(std::move(step));
   }
   if (in.bad()) throw ScenarioError(source + ": cannot be read");
   requireKnownEvents(scenario, families);
+  requireDeliveriesSettled(scenario);
   return scenario;
 }
 
 bool runScenario(const Scenario& scenario, Session& session, Output& output, std::ostream& errors) {
   std::optional<Checked> last;
   std::size_t expectations = 0;
+  TriggerLines triggerLines;
   for (const Step& step : scenario.steps) {
+    std::optional<Settled> settled;
     switch (step.kind) {
       case StepKind::kCall: {
         CallOutcome outcome = session.call(step.name, step.text);
         for (const ForwardedEvent& event : outcome.events) output.forwarded(event, step.line);
         output.called(step.name, outcome, step.line);
-        last = Checked{StepKind::kCall, outcome.code, outcome.result, namesOf(outcome.events)};
+        last = Checked{StepKind::kCall, outcome.code, outcome.result, namesOf(outcome.events), {}};
         break;
       }
       case StepKind::kTrigger: {
-        TriggerOutcome outcome = step.withArguments ? session.triggerWithArguments(step.name, step.text)
-                                                    : session.trigger(step.name, step.text);
+        TriggerOutcome outcome = step.withArguments
+                                     ? session.triggerWithArguments(step.name, step.text, step.delayMs)
+                                     : session.trigger(step.name, step.text);
         for (const ForwardedEvent& event : outcome.events) output.forwarded(event, step.line);
-        output.triggered(step.name, outcome.code, step.line);
-        last = Checked{StepKind::kTrigger, outcome.code, {}, namesOf(outcome.events)};
+        output.triggered(step.name, outcome.code, step.line, outcome.delivery);
+        if (outcome.delivery) triggerLines[*outcome.delivery] = step.line;
+        last = Checked{StepKind::kTrigger, outcome.code, {}, namesOf(outcome.events), {}};
+        break;
+      }
+      case StepKind::kDeliveryMode: {
+        const int32_t code = session.setDeliveryMode(step.mode);
+        settled = settleAt(step, session, output, triggerLines);
+        output.deliveryMode(step.mode, step.line);
+        last = checkedSettle(step, code, *settled);
+        break;
+      }
+      case StepKind::kWait: {
+        const int32_t code = session.waitForDeliveries(step.timeoutMs);
+        settled = settleAt(step, session, output, triggerLines);
+        output.waited(step.timeoutMs, code, session.pendingDeliveries(), step.line);
+        last = checkedSettle(step, code, *settled);
         break;
       }
       case StepKind::kMockResult:
@@ -344,6 +526,7 @@ bool runScenario(const Scenario& scenario, Session& session, Output& output, std
       }
     }
     if (checksAStep(step.kind) && reportUnexpectedFailure(scenario, step, last->code, errors)) return false;
+    if (settled && reportUnexpectedOutcome(scenario, step, *settled, triggerLines, errors)) return false;
   }
   output.scenarioTotal(scenario.steps.size(), expectations);
   return true;

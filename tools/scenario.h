@@ -10,15 +10,28 @@
 //                                        until the binding layer registers again)
 //   {"trigger":EVENT,"data":"..."}       an event fired on the fake engine
 //   {"trigger":EVENT,"args":{...}}       the same with the callback's arguments the test chooses
-//   {"expect":{"code":N,"event":NAME,"result":"...","pendingOnce":N}}
-//       checks the last call or trigger (its code, an event it forwarded, a call's result text) and the
-//       number of one-shot mocks still queued, any of the four
+//   {"trigger":EVENT,"args":{...},"delayMs":N}  the same delivered N ms later (delivery thread only)
+//   {"deliveryMode":"thread"}            callbacks run later on the library's delivery thread; a trigger
+//                                        answers 0 once it queued the delivery
+//   {"deliveryMode":"caller"}            callbacks run inside the trigger again; queued ones are dropped
+//   {"waitForDeliveries":N}              waits at most N ms until no delivery is queued or running
+//   {"expect":{"code":N,"event":NAME,"events":[...],"result":"...","outcomes":[...],"pendingOnce":N,
+//              "pendingDeliveries":N}}
+//       checks the last call, trigger, wait or mode switch (its code, an event it forwarded, every event
+//       it forwarded in order, a call's result text, how the deliveries that ended at a wait or switch
+//       ended, in order) and the numbers of one-shot mocks and of deliveries still queued, any of them
+// A call's or trigger's events are those forwarded on the tool's thread during it; a wait's or a mode
+// switch's are those the delivery thread forwarded since the last wait or switch, and its outcomes those of
+// the deliveries that ended meanwhile.
 // A `data` that is a string is sent as it stands (so that malformed JSON can be sent); any other value is
 // sent as its JSON text; without one, "{}" is sent. Blank lines and lines starting with '#' are skipped.
 //
-// A failure is never passed over: a call or trigger that answers a negative code must be followed by an
-// expectation of its code, and a trigger must name a known event unless the expectation that follows it
-// checks for the code of an unknown one (-1 or -10086).
+// A failure is never passed over: a call, trigger, wait or mode switch that answers a negative code (a wait
+// that timed out answers -4) must be followed by an expectation of its code, a delivery that ended other
+// than "delivered" by an expectation of the "outcomes", and a trigger must name a known event unless the
+// expectation that follows it checks for the code of an unknown one (-1 or -10086). A trigger queued on the
+// delivery thread must be followed by a wait or a switch back to the caller's thread, and a delayed trigger
+// needs the delivery thread unless the expectation that follows it checks for the -2 it then answers.
 #pragma once
 
 #include <cstddef>
@@ -42,7 +55,17 @@ class ScenarioError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-enum class StepKind { kCall, kMockResult, kMockCode, kClearMocks, kResetEngine, kTrigger, kExpect };
+enum class StepKind {
+  kCall,
+  kMockResult,
+  kMockCode,
+  kClearMocks,
+  kResetEngine,
+  kTrigger,
+  kDeliveryMode,
+  kWait,
+  kExpect
+};
 
 struct Step {
   StepKind kind;
@@ -51,9 +74,13 @@ struct Step {
   std::string text;  // the JSON text of a call or trigger, or the mocked result text
   int32_t code = 0;  // the mocked code
   MockLifetime lifetime = MockLifetime::kStanding;
-  bool withArguments = false;           // a trigger whose text names the callback's arguments
-  Json expect;                          // the expectation's object
-  std::optional<int32_t> expectedCode;  // a call or trigger's: the code the first expectation after it checks
+  bool withArguments = false;                 // a trigger whose text names the callback's arguments
+  Json expect;                                // the expectation's object
+  std::optional<int32_t> expectedCode;        // the code the first expectation after a checked step checks
+  std::optional<int32_t> delayMs;             // a delayed trigger's delay
+  DeliveryMode mode = DeliveryMode::kCaller;  // a mode switch's new mode
+  int32_t timeoutMs = 0;                      // a wait's
+  bool outcomesExpected = false;  // a wait or mode switch: an expectation after it checks the outcomes
 };
 
 struct Scenario {
@@ -62,7 +89,8 @@ struct Scenario {
 };
 
 // Reads and checks every line before anything runs, trigger names against `families`. Throws ScenarioError
-// at the first malformed line, then at the first trigger of an unknown event.
+// at the first malformed line, then at the first trigger of an unknown event, then at the first delivery
+// the scenario never waits for or delays where it cannot.
 Scenario parseScenario(std::istream& in, const std::string& source, const std::vector<EventFamily>& families);
 
 // Runs the steps in order, printing each outcome. Returns true when every expectation held and every

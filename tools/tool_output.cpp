@@ -85,15 +85,55 @@ void Output::forwarded(const ForwardedEvent& event, Line line) {
   Json out = record(line);
   out["event"] = event.name;
   out["data"] = event.data;
-  emit(out, linePrefix(line) + "received " + event.name + "\n" + argumentsText(event.data));
+  if (event.onDeliveryThread) out["thread"] = "delivery";
+  emit(out, linePrefix(line) + "received " + event.name +
+                (event.onDeliveryThread ? " on the delivery thread\n" : "\n") + argumentsText(event.data));
 }
 
-void Output::triggered(std::string_view event, int32_t code, Line line) {
+void Output::triggered(std::string_view event, int32_t code, Line line, std::optional<uint64_t> delivery) {
   Json out = record(line);
   out["trigger"] = event;
   out["code"] = code;
+  if (delivery) {
+    out["meaning"] = "queued";
+    out["delivery"] = *delivery;
+    emit(out, linePrefix(line) + "trigger " + std::string(event) + ": " + std::to_string(code) +
+                  " (queued as delivery " + std::to_string(*delivery) + ")");
+    return;
+  }
   out["meaning"] = triggerCodeMeaning(code);
   emit(out, linePrefix(line) + "trigger " + std::string(event) + ": " + codeText(code));
+}
+
+void Output::deliveryEnded(const DeliveryEnd& end, Line line, Line triggerLine) {
+  Json out = record(line);
+  out["delivery"] = end.number;
+  out["trigger"] = end.event;
+  if (triggerLine) out["triggerLine"] = *triggerLine;
+  out["outcome"] = end.outcome;
+  out["code"] = end.code;
+  emit(out, linePrefix(line) + "delivery " + std::to_string(end.number) + " of " + end.event +
+                (triggerLine ? " (line " + std::to_string(*triggerLine) + ")" : "") + ": " + end.outcome +
+                ", code " + std::to_string(end.code));
+}
+
+void Output::deliveryMode(DeliveryMode mode, Line line) {
+  Json out = record(line);
+  out["deliveryMode"] = deliveryModeName(mode);
+  emit(out, linePrefix(line) + (mode == DeliveryMode::kThread
+                                    ? "callbacks run later, on the library's delivery thread"
+                                    : "callbacks run inside the trigger call; queued deliveries dropped"));
+}
+
+void Output::waited(int32_t timeoutMs, int32_t code, int32_t pending, Line line) {
+  Json out = record(line);
+  out["waitForDeliveries"] = timeoutMs;
+  out["code"] = code;
+  out["meaning"] = waitCodeMeaning(code);
+  out["pending"] = pending;
+  emit(out, linePrefix(line) + "wait up to " + std::to_string(timeoutMs) +
+                " ms for deliveries: " + std::to_string(code) + " (" + std::string(waitCodeMeaning(code)) +
+                ", " + std::to_string(pending) + " pending)");
 }
 
 void Output::called(std::string_view api, const CallOutcome& outcome, Line line) {

@@ -27,7 +27,13 @@ class Output {
   void eventTotal(std::size_t events, std::size_t families);
 
   void forwarded(const ForwardedEvent& event, Line line);
-  void triggered(std::string_view event, int32_t code, Line line);
+  // `delivery`: the number of the delivery a trigger queued in delivery mode 1 (its code 0 then means
+  // "queued").
+  void triggered(std::string_view event, int32_t code, Line line, std::optional<uint64_t> delivery = {});
+  // How a queued delivery ended; `triggerLine` is the scenario line of the trigger that queued it.
+  void deliveryEnded(const DeliveryEnd& end, Line line, Line triggerLine);
+  void deliveryMode(DeliveryMode mode, Line line);
+  void waited(int32_t timeoutMs, int32_t code, int32_t pending, Line line);
   void called(std::string_view api, const CallOutcome& outcome, Line line);
   void mockedResult(std::string_view api, std::string_view text, MockLifetime lifetime, Line line);
   void mockedCode(std::string_view api, int32_t code, MockLifetime lifetime, Line line);

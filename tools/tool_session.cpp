@@ -14,6 +14,8 @@ namespace {
 
 constexpr std::string_view kNoData = "{}";
 constexpr std::string_view kCreateMediaPlayer = "RtcEngine_createMediaPlayer";
+// Room for entries the delivery thread appends between measuring the journal and reading it.
+constexpr std::size_t kJournalSlack = 4096;
 
 // The registrations that give every engine-side family an observer. Initializing the engine registers
 // the one engine event handler, which serves both engine families.
@@ -77,6 +79,29 @@ void requireSuccess(std::string_view api, const CallOutcome& outcome) {
   }
 }
 
+// The journal's entries, oldest first. The delivery thread may append while it is read, so a text cut
+// short is read again.
+nlohmann::json journalEntries() {
+  std::string text;
+  for (;;) {
+    const int32_t length = KestJournalJson(nullptr, 0);
+    if (length < 0) throw std::runtime_error("the journal answered " + std::to_string(length));
+    text.assign(static_cast<std::size_t>(length) + kJournalSlack, '\0');
+    const int32_t written = KestJournalJson(text.data(), static_cast<int32_t>(text.size()));
+    if (written >= 0 && static_cast<std::size_t>(written) < text.size()) {
+      text.resize(static_cast<std::size_t>(written));
+      break;
+    }
+  }
+  return nlohmann::json::parse(text).at("entries");
+}
+
+// The journal entries' kinds and the member that ties a trigger to its delivery.
+constexpr std::string_view kEntryKind = "kind";
+constexpr std::string_view kTriggerEntry = "trigger";
+constexpr std::string_view kDeliveryEntry = "delivery";
+constexpr std::string_view kDeliveryNumber = "delivery";
+
 }  // namespace
 
 std::string_view triggerCodeMeaning(int32_t code) {
@@ -96,40 +121,126 @@ std::string_view triggerCodeMeaning(int32_t code) {
   }
 }
 
-Session::Session() : engine_(processDebugEngine()), resultCapacity_(TEVRA_WRAPPER_RESULT_CAPACITY) {
+std::string_view deliveryModeName(DeliveryMode mode) {
+  return mode == DeliveryMode::kThread ? "thread" : "caller";
+}
+
+std::optional<DeliveryMode> deliveryModeNamed(std::string_view name) {
+  for (const DeliveryMode mode : {DeliveryMode::kCaller, DeliveryMode::kThread}) {
+    if (deliveryModeName(mode) == name) return mode;
+  }
+  return std::nullopt;
+}
+
+std::string_view waitCodeMeaning(int32_t code) {
+  switch (code) {
+    case 0:
+      return "done";
+    case KEST_TIMED_OUT:
+      return "timed out";
+    default:
+      return "unexpected code";
+  }
+}
+
+Session::Session()
+    : engine_(processDebugEngine()),
+      resultCapacity_(TEVRA_WRAPPER_RESULT_CAPACITY),
+      thread_(std::this_thread::get_id()) {
   TevraWrapperSetEventSink(&Session::receive, this);
 }
 
-Session::~Session() { TevraWrapperSetEventSink(nullptr, nullptr); }
+// Back in mode 0 no callback is left to run after the session; unsetting the sink then waits for any call
+// of it still in flight.
+Session::~Session() {
+  if (KestDeliveryMode() != KEST_DELIVER_ON_CALLER) KestSetDeliveryMode(KEST_DELIVER_ON_CALLER);
+  TevraWrapperSetEventSink(nullptr, nullptr);
+}
 
 void Session::receive(void* user, const char* event, const char* json) {
-  ForwardedEvent forwarded{event == nullptr ? "" : event, nullptr};
+  auto* session = static_cast<Session*>(user);
+  ForwardedEvent forwarded{event == nullptr ? "" : event, nullptr,
+                           std::this_thread::get_id() != session->thread_};
   const std::string_view text = json == nullptr ? "" : json;
   forwarded.data = Json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (forwarded.data.is_discarded()) forwarded.data = std::string(text);
-  static_cast<Session*>(user)->received_.push_back(std::move(forwarded));
+  const std::lock_guard<std::mutex> lock(session->receivedMutex_);
+  (forwarded.onDeliveryThread ? session->delivered_ : session->received_).push_back(std::move(forwarded));
+}
+
+std::vector<ForwardedEvent> Session::takeReceived() {
+  const std::lock_guard<std::mutex> lock(receivedMutex_);
+  return std::exchange(received_, {});
 }
 
 CallOutcome Session::call(std::string_view api, std::string_view data) {
   // The debugger copies a mocked result without a bound, so the buffer holds the longest one mocked.
   CallRecord record(api, data, resultCapacity_);
-  received_.clear();
+  takeReceived();
   const int32_t code = engine_->CallApi(&record.params);
-  return {code, record.resultText(), std::exchange(received_, {})};
+  return {code, record.resultText(), takeReceived()};
 }
 
 TriggerOutcome Session::trigger(std::string_view event, std::string_view data) {
   CallRecord record(event, data, TEVRA_WRAPPER_RESULT_CAPACITY);
-  received_.clear();
-  const int32_t code = TriggerEventWithFakeApiEngine(engine_, &record.params);
-  return {code, std::exchange(received_, {})};
+  takeReceived();
+  return triggered(event, TriggerEventWithFakeApiEngine(engine_, &record.params));
 }
 
-TriggerOutcome Session::triggerWithArguments(std::string_view event, std::string_view arguments) {
+TriggerOutcome Session::triggerWithArguments(std::string_view event, std::string_view arguments,
+                                             std::optional<int32_t> delayMs) {
   CallRecord record(event, arguments, TEVRA_WRAPPER_RESULT_CAPACITY);
-  received_.clear();
-  const int32_t code = KestTriggerEventWithArguments(engine_, &record.params);
-  return {code, std::exchange(received_, {})};
+  takeReceived();
+  return triggered(event, delayMs ? KestTriggerEventWithArgumentsDelayed(engine_, &record.params, *delayMs)
+                                  : KestTriggerEventWithArguments(engine_, &record.params));
+}
+
+// A trigger queued in mode 1 answers 0 and its journal entry, the newest trigger entry, names the delivery.
+TriggerOutcome Session::triggered(std::string_view event, int32_t code) {
+  TriggerOutcome outcome{code, takeReceived(), std::nullopt};
+  if (KestDeliveryMode() != KEST_DELIVER_ON_ENGINE_THREAD) return outcome;
+  if (!outcome.events.empty()) {
+    throw std::runtime_error("a callback of " + std::string(event) +
+                             " ran on the caller's thread, not on the library's delivery thread");
+  }
+  if (code != tevra::rtc::kTriggerDelivered) return outcome;
+  const nlohmann::json entries = journalEntries();
+  const auto entry = std::find_if(entries.rbegin(), entries.rend(), [](const nlohmann::json& candidate) {
+    return candidate.value(kEntryKind, "") == kTriggerEntry;
+  });
+  if (entry == entries.rend() || !entry->contains(kDeliveryNumber)) {
+    throw std::runtime_error("a trigger was queued but the journal names no delivery for it");
+  }
+  outcome.delivery = entry->at(kDeliveryNumber).get<uint64_t>();
+  queued_.insert(*outcome.delivery);
+  return outcome;
+}
+
+int32_t Session::setDeliveryMode(DeliveryMode mode) {
+  return KestSetDeliveryMode(static_cast<int32_t>(mode));
+}
+
+int32_t Session::waitForDeliveries(int32_t timeoutMs) { return KestWaitForDeliveries(timeoutMs); }
+
+int32_t Session::pendingDeliveries() const { return KestPendingDeliveries(); }
+
+// The journal is read before the events are taken: a delivery's callback runs before its end is journaled,
+// so every delivery reported as ended has its events among those taken.
+Settled Session::settle() {
+  Settled settled;
+  if (!queued_.empty()) {
+    for (const nlohmann::json& entry : journalEntries()) {
+      if (entry.value(kEntryKind, "") != kDeliveryEntry) continue;
+      const auto number = entry.at(kDeliveryNumber).get<uint64_t>();
+      if (queued_.erase(number) == 0) continue;
+      const nlohmann::json& name = entry.at("name");
+      settled.ended.push_back({number, name.is_string() ? name.get<std::string>() : "",
+                               entry.at("outcome").get<std::string>(), entry.at("code").get<int32_t>()});
+    }
+  }
+  const std::lock_guard<std::mutex> lock(receivedMutex_);
+  settled.events = std::exchange(delivered_, {});
+  return settled;
 }
 
 std::optional<Json> Session::describe(std::string_view event) {

@@ -1,14 +1,18 @@
 // One harness session: a debug API engine over the harness library's fake engine, driven through the
 // exported functions and the stand-in binding library exactly as a binding layer's test harness drives them.
-// The stand-in's forwarders report every event they receive to this session.
+// The stand-in's forwarders report every event they receive to this session, on the thread the callback ran
+// on: the caller's, or the library's delivery thread in delivery mode 1.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "debug/kest_harness.h"
@@ -24,7 +28,8 @@ inline constexpr int32_t kUnknownApi = -4;
 // One event that a forwarder of the stand-in handed to the event sink.
 struct ForwardedEvent {
   std::string name;
-  Json data;  // the callback's arguments; the raw text when it is not JSON
+  Json data;                      // the callback's arguments; the raw text when it is not JSON
+  bool onDeliveryThread = false;  // the sink ran on a thread other than the session's own
 };
 
 struct CallOutcome {
@@ -35,11 +40,40 @@ struct CallOutcome {
 
 struct TriggerOutcome {
   int32_t code = 0;
-  std::vector<ForwardedEvent> events;
+  std::vector<ForwardedEvent> events;  // forwarded on the session's thread, during the trigger call
+  std::optional<uint64_t> delivery;    // in delivery mode 1, the journal's number of the queued delivery
 };
 
 // What a trigger call's code means: "delivered", "no observer", "unknown event", "not handled", "failed".
 std::string_view triggerCodeMeaning(int32_t code);
+
+// How a queued delivery ended, from its journal entry: "delivered", "observerGone", "raised" or "dropped".
+struct DeliveryEnd {
+  uint64_t number = 0;
+  std::string event;
+  std::string outcome;
+  int32_t code = 0;
+};
+inline constexpr std::string_view kOutcomeDelivered = "delivered";
+
+// What the delivery thread did since it was last asked: the events it forwarded, and the deliveries this
+// session queued that ended, in the order they ended.
+struct Settled {
+  std::vector<ForwardedEvent> events;
+  std::vector<DeliveryEnd> ended;
+};
+
+enum class DeliveryMode : int32_t {
+  kCaller = KEST_DELIVER_ON_CALLER,
+  kThread = KEST_DELIVER_ON_ENGINE_THREAD,
+};
+
+// "caller" or "thread": how scenarios and the tool's records name a mode.
+std::string_view deliveryModeName(DeliveryMode mode);
+std::optional<DeliveryMode> deliveryModeNamed(std::string_view name);
+
+// What KestWaitForDeliveries' answer means: "done", "timed out".
+std::string_view waitCodeMeaning(int32_t code);
 
 enum class MockLifetime { kStanding, kOnce };
 
@@ -55,8 +89,10 @@ class Session {
   CallOutcome call(std::string_view api, std::string_view data);
   // One event through TriggerEventWithFakeApiEngine; `data` is its JSON text, passed as it stands.
   TriggerOutcome trigger(std::string_view event, std::string_view data);
-  // One event through KestTriggerEventWithArguments; `arguments` is its JSON text, passed as it stands.
-  TriggerOutcome triggerWithArguments(std::string_view event, std::string_view arguments);
+  // One event through KestTriggerEventWithArguments, or KestTriggerEventWithArgumentsDelayed given a
+  // delay; `arguments` is its JSON text, passed as it stands.
+  TriggerOutcome triggerWithArguments(std::string_view event, std::string_view arguments,
+                                      std::optional<int32_t> delayMs = std::nullopt);
   // The event's description (KestDescribeEventJson); nothing for an unknown event.
   static std::optional<Json> describe(std::string_view event);
 
@@ -74,16 +110,34 @@ class Session {
   // again. Players and their ids stay.
   void resetEngine();
 
+  // KestSetDeliveryMode's answer. Back in mode 0, what was queued is dropped, and settle() reports it.
+  int32_t setDeliveryMode(DeliveryMode mode);
+  // KestWaitForDeliveries' answer: 0, or KEST_TIMED_OUT.
+  int32_t waitForDeliveries(int32_t timeoutMs);
+  int32_t pendingDeliveries() const;
+  // Takes what the delivery thread forwarded, and the ends of this session's deliveries, since the last call.
+  Settled settle();
+  // Deliveries this session queued whose end settle() has not reported yet.
+  std::size_t unsettledDeliveries() const { return queued_.size(); }
+
   // Registers the stand-in's forwarder for every event family through the stand-in's own APIs, creating a
   // media player for the player families. Throws std::runtime_error naming the first call that fails.
   void registerEveryFamily();
 
  private:
   static void receive(void* user, const char* event, const char* json);
+  // The events forwarded on this session's thread since the last call.
+  std::vector<ForwardedEvent> takeReceived();
+  // The trigger's outcome; in delivery mode 1, a queued trigger's delivery is looked up and remembered.
+  TriggerOutcome triggered(std::string_view event, int32_t code);
 
   IApiEngineBase* engine_;
   std::size_t resultCapacity_;
-  std::vector<ForwardedEvent> received_;
+  const std::thread::id thread_;
+  std::set<uint64_t> queued_;              // deliveries queued and not yet settled
+  std::mutex receivedMutex_;               // the sink runs on the delivery thread too
+  std::vector<ForwardedEvent> received_;   // on this session's thread
+  std::vector<ForwardedEvent> delivered_;  // on any other thread
 };
 
 }  // namespace kest::tool

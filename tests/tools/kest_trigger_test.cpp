@@ -146,6 +146,36 @@ const char kResetScenario[] =
     "{\"trigger\":\"MediaPlayerSourceObserver_onCompleted\"}\n"
     "{\"expect\":{\"code\":0,\"event\":\"MediaPlayerSourceObserver_onCompleted\"}}\n";
 
+// A remote user who joins, then leaves 200 ms later: triggered in the other order, delivered in order of
+// due time, and seen by the expectation after the wait.
+const char kJoinedThenOfflineScenario[] =
+    "{\"deliveryMode\":\"thread\"}\n"
+    "{\"call\":\"RtcEngine_initialize\"}\n"
+    "{\"trigger\":\"RtcEngineEventHandler_onUserOffline\",\"args\":{\"uid\":7},\"delayMs\":200}\n"
+    "{\"trigger\":\"RtcEngineEventHandler_onJoinChannelSuccess\",\"args\":{\"uid\":7}}\n"
+    "{\"expect\":{\"code\":0,\"events\":[]}}\n"
+    "{\"waitForDeliveries\":5000}\n";
+const char kJoinedThenOffline[] =
+    "{\"expect\":{\"code\":0,\"events\":[\"RtcEngineEventHandler_onJoinChannelSuccess\","
+    "\"RtcEngineEventHandler_onUserOffline\"],\"outcomes\":[\"delivered\",\"delivered\"],"
+    "\"pendingDeliveries\":0}}\n";
+
+// A delivery due in a minute: still queued after a wait that times out, dropped by the switch back.
+const char kDelayedAMinute[] =
+    "{\"deliveryMode\":\"thread\"}\n"
+    "{\"call\":\"RtcEngine_initialize\"}\n"
+    "{\"trigger\":\"RtcEngineEventHandler_onUserOffline\",\"args\":{},\"delayMs\":60000}\n";
+
+// The handler unregistered before its delivery is due.
+const char kObserverGoneScenario[] =
+    "{\"deliveryMode\":\"thread\"}\n"
+    "{\"call\":\"RtcEngine_initialize\"}\n"
+    "{\"trigger\":\"RtcEngineEventHandler_onUserOffline\",\"args\":{},\"delayMs\":500}\n"
+    "{\"call\":\"RtcEngine_unregisterEventHandler\"}\n"
+    "{\"waitForDeliveries\":5000}\n";
+
+const char kThreadMode[] = "{\"deliveryMode\":\"thread\"}\n";
+
 const char kMisspeltTrigger[] = "{\"trigger\":\"RtcEngineEventHandler_onJoinChanelSuccess\"}\n";
 const char kMisspeltSuggestion[] =
     "<stdin>:2: unknown event 'RtcEngineEventHandler_onJoinChanelSuccess' (did you mean "
@@ -216,6 +246,43 @@ const ToolCase kToolCases[] = {
       "trigger MetadataObserver_getMaxMetadataSize: 0 (delivered)"},
      ""},
     {"FireWithoutAnEvent", {"fire"}, "", kUsage, {}, "event is required"},
+    {"FireOnTheDeliveryThread",
+     {"fire", "RtcEngineEventHandler_onUserOffline", "--args", "{\"uid\":43,\"reason\":1}", "--thread"},
+     "",
+     kOk,
+     {"{\"trigger\":\"RtcEngineEventHandler_onUserOffline\",\"code\":0,\"meaning\":\"queued\",\"delivery\":",
+      "{\"event\":\"RtcEngineEventHandler_onUserOffline\",\"data\":{\"reason\":1,\"uid\":43},\"thread\":"
+      "\"delivery\"}",
+      ",\"trigger\":\"RtcEngineEventHandler_onUserOffline\",\"outcome\":\"delivered\",\"code\":0}"},
+     ""},
+    {"FireOnTheDeliveryThreadRefusedAtOnce",
+     {"fire", "RtcEngineEventHandler_onUserOffline", "--args", "{\"uid\":-1}", "--thread"},
+     "",
+     kFailed,
+     {"{\"trigger\":\"RtcEngineEventHandler_onUserOffline\",\"code\":-2,\"meaning\":\"failed\"}"},
+     "exception: RtcEngineEventHandler_onUserOffline: uid:",
+     {"\"delivery\"", "\"event\""}},
+    {"FireOnTheDeliveryThreadWithTheJsonText",
+     {"fire", "RtcEngineEventHandlerEx_onUserJoined", "{}", "--thread"},
+     "",
+     kOk,
+     {"\"code\":0,\"meaning\":\"queued\"", "\"thread\":\"delivery\"", "\"outcome\":\"delivered\""},
+     ""},
+    {"FireAnUnknownEventOnTheDeliveryThread",
+     {"fire", "RtcEngineEventHandler_onJoinChanelSuccess", "--thread"},
+     "",
+     kUsage,
+     {"\"code\":-1,\"meaning\":\"not handled\""},
+     "did you mean 'RtcEngineEventHandler_onJoinChannelSuccess'?",
+     {"\"delivery\""}},
+    {"FireOnTheDeliveryThreadPretty",
+     {"fire", "MetadataObserver_getMaxMetadataSize", "--thread", "--pretty"},
+     "",
+     kOk,
+     {"trigger MetadataObserver_getMaxMetadataSize: 0 (queued as delivery ",
+      "received MetadataObserver_getMaxMetadataSize on the delivery thread\n     (no arguments)\n",
+      " of MetadataObserver_getMaxMetadataSize: delivered, code 0\n"},
+     ""},
 
     // fire-all
     {"FireAllPasses", {"fire-all"}, "", kOk, {"\"summary\":\"205 passed, 0 failed\""}, ""},
@@ -424,6 +491,130 @@ const ToolCase kToolCases[] = {
       "line 12: clear every mock\n", "line 13: reset the fake engine: every registration forgotten\n"},
      ""},
 
+    // callbacks on the library's delivery thread
+    {"RunTheShippedThreadsScenario",
+     {"run", kShippedScenarios + "threads.jsonl"},
+     "",
+     kOk,
+     {"\"summary\":\"18 steps, 6 expectations held\""},
+     ""},
+    {"RunJoinedThenOfflineOnTheDeliveryThread",
+     {"run", "-"},
+     std::string(kJoinedThenOfflineScenario) + kJoinedThenOffline,
+     kOk,
+     {"{\"line\":1,\"deliveryMode\":\"thread\"}",
+      "{\"line\":3,\"trigger\":\"RtcEngineEventHandler_onUserOffline\",\"code\":0,\"meaning\":\"queued\","
+      "\"delivery\":",
+      "{\"line\":6,\"event\":\"RtcEngineEventHandler_onJoinChannelSuccess\",\"data\":{",
+      "\"uid\":7},\"thread\":\"delivery\"}",
+      ",\"trigger\":\"RtcEngineEventHandler_onUserOffline\",\"triggerLine\":3,\"outcome\":\"delivered\","
+      "\"code\":0}",
+      "{\"line\":6,\"waitForDeliveries\":5000,\"code\":0,\"meaning\":\"done\",\"pending\":0}",
+      "{\"line\":7,\"expect\":", "\"summary\":\"7 steps, 2 expectations held\""},
+     ""},
+    {"RunEventsExpectedInTheOtherOrder",
+     {"run", "-"},
+     std::string(kJoinedThenOfflineScenario) +
+         "{\"expect\":{\"events\":[\"RtcEngineEventHandler_onUserOffline\","
+         "\"RtcEngineEventHandler_onJoinChannelSuccess\"]}}\n",
+     kFailed,
+     {"{\"line\":7,\"expect\":{\"events\":[\"RtcEngineEventHandler_onUserOffline\","
+      "\"RtcEngineEventHandler_onJoinChannelSuccess\"]},\"held\":false,\"actual\":{\"code\":0,\"events\":["
+      "\"RtcEngineEventHandler_onJoinChannelSuccess\",\"RtcEngineEventHandler_onUserOffline\"],"
+      "\"outcomes\":[\"delivered\",\"delivered\"]}}"},
+     "<stdin>:7: expectation failed"},
+    {"RunJoinedThenOfflinePretty",
+     {"run", "-", "--pretty"},
+     std::string(kJoinedThenOfflineScenario) + kJoinedThenOffline,
+     kOk,
+     {"line 1: callbacks run later, on the library's delivery thread\n",
+      "line 3: trigger RtcEngineEventHandler_onUserOffline: 0 (queued as delivery ",
+      "line 6: received RtcEngineEventHandler_onJoinChannelSuccess on the delivery thread\n",
+      " of RtcEngineEventHandler_onUserOffline (line 3): delivered, code 0\n",
+      "line 6: wait up to 5000 ms for deliveries: 0 (done, 0 pending)\n"},
+     ""},
+    {"RunATimedOutWaitThenADrop",
+     {"run", "-"},
+     std::string(kDelayedAMinute) +
+         "{\"waitForDeliveries\":0}\n"
+         "{\"expect\":{\"code\":-4,\"events\":[],\"outcomes\":[],\"pendingDeliveries\":1}}\n"
+         "{\"deliveryMode\":\"caller\"}\n"
+         "{\"expect\":{\"code\":0,\"outcomes\":[\"dropped\"],\"pendingDeliveries\":0}}\n",
+     kOk,
+     {"{\"line\":4,\"waitForDeliveries\":0,\"code\":-4,\"meaning\":\"timed out\",\"pending\":1}",
+      ",\"trigger\":\"RtcEngineEventHandler_onUserOffline\",\"triggerLine\":3,\"outcome\":\"dropped\","
+      "\"code\":-7}",
+      "{\"line\":6,\"deliveryMode\":\"caller\"}", "\"summary\":\"7 steps, 2 expectations held\""},
+     ""},
+    {"RunFailsAtAnUncheckedTimedOutWait",
+     {"run", "-"},
+     std::string(kDelayedAMinute) + "{\"waitForDeliveries\":0}\n{\"expect\":{\"pendingDeliveries\":1}}\n",
+     kFailed,
+     {"\"code\":-4,\"meaning\":\"timed out\""},
+     "<stdin>:4: waiting for deliveries answered -4 (timed out) and no expectation checks it; follow it with "
+     "{\"expect\":{\"code\":-4}} if the failure is meant",
+     {"\"line\":5", "\"summary\""}},
+    {"RunFailsAtAnUncheckedDrop",
+     {"run", "-"},
+     std::string(kDelayedAMinute) + "{\"deliveryMode\":\"caller\"}\n{\"expect\":{\"code\":0}}\n",
+     kFailed,
+     {"\"outcome\":\"dropped\""},
+     "<stdin>:4: the delivery of RtcEngineEventHandler_onUserOffline (line 3) ended dropped (code -7) and no "
+     "expectation checks it; follow it with {\"expect\":{\"outcomes\":[\"dropped\"]}} if it is meant",
+     {"\"line\":5", "\"summary\""}},
+    {"RunAnObserverGoneBeforeItsDelivery",
+     {"run", "-"},
+     std::string(kObserverGoneScenario) +
+         "{\"expect\":{\"code\":0,\"events\":[],\"outcomes\":[\"observerGone\"]}}\n",
+     kOk,
+     {"\"triggerLine\":3,\"outcome\":\"observerGone\",\"code\":-7}", "\"expectations\":1"},
+     ""},
+    {"RunFailsAtAnUncheckedObserverGone",
+     {"run", "-"},
+     kObserverGoneScenario,
+     kFailed,
+     {},
+     "<stdin>:5: the delivery of RtcEngineEventHandler_onUserOffline (line 3) ended observerGone (code -7)"},
+    {"RunADelayedTriggerRefusedOnTheCallersThreadOnPurpose",
+     {"run", "-"},
+     std::string(kInitialize) +
+         "{\"trigger\":\"RtcEngineEventHandler_onUserOffline\",\"args\":{},\"delayMs\":5}\n"
+         "{\"expect\":{\"code\":-2,\"events\":[],\"pendingDeliveries\":0}}\n",
+     kOk,
+     {"{\"line\":2,\"trigger\":\"RtcEngineEventHandler_onUserOffline\",\"code\":-2,\"meaning\":\"failed\"}"},
+     ""},
+    {"RunATriggerRefusedAtOnceNeedsNoWait",
+     {"run", "-"},
+     std::string(kThreadMode) +
+         "{\"trigger\":\"MetadataObserver_onMetadataReceived\"}\n{\"expect\":{\"code\":-7}}\n",
+     kOk,
+     {"{\"line\":2,\"trigger\":\"MetadataObserver_onMetadataReceived\",\"code\":-7,\"meaning\":\"no "
+      "observer\"}"},
+     ""},
+    {"RunAPendingDeliveryCountFirst",
+     {"run", "-"},
+     "{\"expect\":{\"pendingDeliveries\":0}}\n",
+     kOk,
+     {"{\"line\":1,\"expect\":{\"pendingDeliveries\":0},\"held\":true}"},
+     ""},
+
+    // the delivery steps are checked before anything runs
+    {"RunRefusesATriggerNothingWaitsFor",
+     {"run", "-"},
+     std::string(kThreadMode) + kInitialize + "{\"trigger\":\"RtcEngineEventHandler_onUserOffline\"}\n" +
+         kInitialize,
+     kUsage,
+     {},
+     "<stdin>:3: nothing waits for the delivery of RtcEngineEventHandler_onUserOffline: follow it with "
+     "{\"waitForDeliveries\":MS} or {\"deliveryMode\":\"caller\"}",
+     {"\"call\""}},
+    {"RunRefusesADelayedTriggerOnTheCallersThread",
+     {"run", "-"},
+     std::string(kInitialize) +
+         "{\"trigger\":\"RtcEngineEventHandler_onUserOffline\",\"args\":{},\"delayMs\":5}\n",
+     kUsage,
+     {},
+     "<stdin>:2: a delayed trigger needs {\"deliveryMode\":\"thread\"} before it"},
     // a misspelt event is refused before anything runs, with the suggestion `fire` gives
     {"RunRefusesAMisspeltTrigger",
      {"run", "-"},
@@ -579,6 +770,80 @@ const ToolCase kToolCases[] = {
      kUsage,
      {},
      "<stdin>:1: nothing to check"},
+    {"RunRejectsAnUnknownDeliveryMode",
+     {"run", "-"},
+     "{\"deliveryMode\":\"engine\"}\n",
+     kUsage,
+     {},
+     "<stdin>:1: \"deliveryMode\" must be \"thread\" or \"caller\""},
+    {"RunRejectsADeliveryModeNumber",
+     {"run", "-"},
+     std::string(kInitialize) + "{\"deliveryMode\":1}\n",
+     kUsage,
+     {},
+     "<stdin>:2: \"deliveryMode\" must be \"thread\" or \"caller\""},
+    {"RunRejectsANegativeWait",
+     {"run", "-"},
+     "{\"waitForDeliveries\":-1}\n",
+     kUsage,
+     {},
+     "<stdin>:1: \"waitForDeliveries\" must not be negative"},
+    {"RunRejectsAWaitThatIsNotANumber",
+     {"run", "-"},
+     "{\"waitForDeliveries\":\"1s\"}\n",
+     kUsage,
+     {},
+     "<stdin>:1: \"waitForDeliveries\" must be an integer"},
+    {"RunRejectsAWaitBeyond32Bits",
+     {"run", "-"},
+     "{\"waitForDeliveries\":2147483648}\n",
+     kUsage,
+     {},
+     "<stdin>:1: \"waitForDeliveries\" must fit in 32 bits"},
+    {"RunRejectsADelayWithoutArguments",
+     {"run", "-"},
+     std::string(kThreadMode) + "{\"trigger\":\"RtcEngineEventHandler_onUserOffline\",\"delayMs\":5}\n",
+     kUsage,
+     {},
+     "<stdin>:2: \"delayMs\" needs \"args\""},
+    {"RunRejectsANegativeDelay",
+     {"run", "-"},
+     std::string(kThreadMode) +
+         "{\"trigger\":\"RtcEngineEventHandler_onUserOffline\",\"args\":{},\"delayMs\":-5}\n",
+     kUsage,
+     {},
+     "<stdin>:2: \"delayMs\" must not be negative"},
+    {"RunRejectsADelayOnAStepOfAnotherKind",
+     {"run", "-"},
+     "{\"call\":\"RtcEngine_initialize\",\"delayMs\":5}\n",
+     kUsage,
+     {},
+     "<stdin>:1: unknown key \"delayMs\" in this \"call\" step"},
+    {"RunRejectsOutcomesExpectedOfATrigger",
+     {"run", "-"},
+     "{\"trigger\":\"MetadataObserver_onMetadataReceived\"}\n{\"expect\":{\"outcomes\":[]}}\n",
+     kUsage,
+     {},
+     "<stdin>:2: \"outcomes\" can only be expected of a wait or a delivery mode switch"},
+    {"RunRejectsAnUnknownOutcome",
+     {"run", "-"},
+     "{\"waitForDeliveries\":0}\n{\"expect\":{\"outcomes\":[\"delivred\"]}}\n",
+     kUsage,
+     {},
+     "<stdin>:2: \"outcomes\" must be an array of \"delivered\", \"observerGone\", \"raised\" or "
+     "\"dropped\""},
+    {"RunRejectsEventsThatAreNotAList",
+     {"run", "-"},
+     std::string(kInitialize) + "{\"expect\":{\"events\":\"RtcEngineEventHandler_onUserOffline\"}}\n",
+     kUsage,
+     {},
+     "<stdin>:2: \"events\" must be an array of event names"},
+    {"RunRejectsANegativePendingDeliveryCount",
+     {"run", "-"},
+     "{\"expect\":{\"pendingDeliveries\":-1}}\n",
+     kUsage,
+     {},
+     "<stdin>:1: \"pendingDeliveries\" must not be negative"},
     {"RunAMissingFile",
      {"run", "/nonexistent/scenario.jsonl"},
      "",
@@ -607,22 +872,50 @@ TEST(ToolHelp, EverySubcommandHasHelp) {
 }
 
 // Rules that hold for whole outputs rather than fragments.
+struct ForwardCount {
+  const char* event;
+  std::size_t forwarded;
+};
+const ForwardCount kForwardCounts[] = {
+    {"RtcEngineEventHandler_onJoinChannelSuccess", 1},  {"RtcEngineEventHandlerEx_onJoinChannelSuccess", 1},
+    {"AudioSpectrumObserver_onLocalAudioSpectrum", 2},   // the player's observer, then the engine's
+    {"RtcEngineEventHandler_onFacePositionChanged", 0},  // no callback exists
+    {"RtcEngineEventHandler_onPermissionGranted", 0},
+};
+
 TEST(ToolFire, ForwardsAsManyEventsAsTheFamilyDelivers) {
-  const struct {
-    const char* event;
-    std::size_t forwarded;
-  } cases[] = {
-      {"RtcEngineEventHandler_onJoinChannelSuccess", 1},  {"RtcEngineEventHandlerEx_onJoinChannelSuccess", 1},
-      {"AudioSpectrumObserver_onLocalAudioSpectrum", 2},   // the player's observer, then the engine's
-      {"RtcEngineEventHandler_onFacePositionChanged", 0},  // no callback exists
-      {"RtcEngineEventHandler_onPermissionGranted", 0},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : kForwardCounts) {
     const CommandResult result = runTool({"fire", c.event});
     ASSERT_EQ(result.status, kOk) << describe(result);
     const std::vector<nlohmann::json> records = jsonLines(result.out);
     ASSERT_EQ(records.size(), c.forwarded + 1) << describe(result);
-    for (std::size_t i = 0; i < c.forwarded; ++i) EXPECT_EQ(records[i]["event"], c.event);
+    for (std::size_t i = 0; i < c.forwarded; ++i) {
+      EXPECT_EQ(records[i]["event"], c.event);
+      EXPECT_FALSE(records[i].contains("thread")) << records[i].dump();
+    }
+    EXPECT_EQ(records.back()["code"], 0);
+  }
+}
+
+// On the delivery thread: the queue's answer first, then every event the family forwards, each from the
+// delivery thread, then how the delivery ended, under the number the answer gave.
+TEST(ToolFire, OnTheDeliveryThreadPrintsTheAnswerThenTheCallbacksThenTheEnd) {
+  for (const auto& c : kForwardCounts) {
+    const CommandResult result = runTool({"fire", c.event, "--thread"});
+    ASSERT_EQ(result.status, kOk) << describe(result);
+    const std::vector<nlohmann::json> records = jsonLines(result.out);
+    ASSERT_EQ(records.size(), c.forwarded + 2) << describe(result);
+    EXPECT_EQ(records.front()["trigger"], c.event);
+    EXPECT_EQ(records.front()["code"], 0);
+    EXPECT_EQ(records.front()["meaning"], "queued");
+    for (std::size_t i = 1; i <= c.forwarded; ++i) {
+      EXPECT_EQ(records[i]["event"], c.event);
+      EXPECT_EQ(records[i]["thread"], "delivery");
+    }
+    ASSERT_TRUE(records.front().contains("delivery")) << describe(result);
+    EXPECT_EQ(records.back()["delivery"], records.front()["delivery"]);
+    EXPECT_EQ(records.back()["trigger"], c.event);
+    EXPECT_EQ(records.back()["outcome"], "delivered");
     EXPECT_EQ(records.back()["code"], 0);
   }
 }
@@ -675,7 +968,8 @@ TEST_P(ToolFireAll, FiresEveryEventTheLibraryKnows) {
 
 // Every expectation a shipped scenario writes is reported as held, one record per "expect" line.
 TEST(ToolScenario, ShippedScenariosHoldEveryExpectation) {
-  for (const char* file : {"first_session.jsonl", "media_player.jsonl", "between_tests.jsonl"}) {
+  for (const char* file :
+       {"first_session.jsonl", "media_player.jsonl", "between_tests.jsonl", "threads.jsonl"}) {
     const std::string path = kShippedScenarios + file;
     std::ifstream scenario(path);
     ASSERT_TRUE(scenario) << path;
