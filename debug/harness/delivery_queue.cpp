@@ -80,6 +80,11 @@ int32_t DeliveryQueue::fire(const TriggerTarget& target, const ApiCallParams* pa
   // Read without the lock, as every trigger does: queue() reads it again under the lock.
   const bool threaded = mode_.load(std::memory_order_relaxed) == kOnDeliveryThread;
   if (threaded && delayMs.value_or(0) >= 0) return queue(target, params, withArguments, delayMs);
+  return fireOnCaller(target, params, withArguments, delayMs);
+}
+
+int32_t DeliveryQueue::fireOnCaller(const TriggerTarget& target, const ApiCallParams* params,
+                                    bool withArguments, std::optional<int32_t> delayMs) {
   const int32_t code = delayMs ? kBadArgument : fireNow(target.engine, params, withArguments);
   journal_.recordTrigger(target.kind, target.engineId, params, code, withArguments, 0, delayMs.value_or(-1));
   return code;
@@ -96,11 +101,9 @@ int32_t DeliveryQueue::queue(const TriggerTarget& target, const ApiCallParams* p
   }
   std::unique_lock<std::mutex> lock(lock_);
   if (mode_.load(std::memory_order_relaxed) != kOnDeliveryThread) {
-    // Switched back meanwhile: fired as the mode now says.
+    // Switched back meanwhile: fired as the mode now says (a delay is refused there).
     lock.unlock();
-    const int32_t code = fireNow(target.engine, params, withArguments);
-    journal_.recordTrigger(target.kind, target.engineId, params, code, withArguments, 0, recordedDelay);
-    return code;
+    return fireOnCaller(target, params, withArguments, delayMs);
   }
   if (!thread_.joinable()) {
     stopping_ = false;  // the last thread, if any, was joined: its stop is done
@@ -109,7 +112,8 @@ int32_t DeliveryQueue::queue(const TriggerTarget& target, const ApiCallParams* p
     } catch (const std::system_error& error) {
       lock.unlock();
       spdlog::default_logger_raw()->log(spdlog::level::err, "exception: {}", error.what());
-      journal_.recordTrigger(target.kind, target.engineId, params, kBadArgument, withArguments);
+      journal_.recordTrigger(target.kind, target.engineId, params, kBadArgument, withArguments, 0,
+                             recordedDelay);
       return kBadArgument;
     }
   }

@@ -86,6 +86,9 @@ class DeliveryQueue {
 
   int32_t queue(const TriggerTarget& target, const ApiCallParams* params, bool withArguments,
                 std::optional<int32_t> delayMs);
+  // Mode 0: the event at once, or kBadArgument for a delay; journaled.
+  int32_t fireOnCaller(const TriggerTarget& target, const ApiCallParams* params, bool withArguments,
+                       std::optional<int32_t> delayMs);
   void run();
   void journalDelivery(const Delivery& delivery, DeliveryOutcome outcome, int32_t code);
   void journalDropped(std::vector<Delivery>& dropped);
