@@ -62,10 +62,7 @@ class SinkGate {
 
 thread_local int SinkGate::tCallsHere = 0;
 
-SinkGate& sinkGate() {
-  static SinkGate gate;
-  return gate;
-}
+SinkGate& sinkGate() { return lasting<SinkGate>(); }
 
 constexpr std::size_t kBufferHeadBytes = 8;
 

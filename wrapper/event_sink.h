@@ -16,4 +16,12 @@ void emitEvent(const char* event, const nlohmann::json& arguments);
 nlohmann::json textJson(const char* text);
 nlohmann::json bufferJson(const void* data, std::size_t size);
 
+// The process's one `T`, made on first use and never destroyed: an engine may call a forwarder (and it the
+// sink) from a thread of its own while the process exits, after the destructors of other statics ran.
+template <class T>
+T& lasting() {
+  static T& object = *new T;
+  return object;
+}
+
 }  // namespace tevra_wrapper

@@ -353,8 +353,7 @@ void EngineEventForwarder::onVideoRenderingTracingResult(const RtcConnection& co
 }
 
 tevra::rtc::IRtcEngineEventHandlerEx* engineEventForwarder() {
-  static EngineEventForwarder forwarder;
-  return &forwarder;
+  return &lasting<EngineEventForwarder>();
 }
 
 }  // namespace tevra_wrapper

@@ -296,43 +296,35 @@ class AudioSpectrumForwarder final : public media::IAudioSpectrumObserver {
 }  // namespace
 
 media::IAudioFrameObserver* audioFrameForwarder() {
-  static AudioFrameForwarder forwarder;
-  return &forwarder;
+  return &lasting<AudioFrameForwarder>();
 }
 
 media::IVideoFrameObserver* videoFrameForwarder() {
-  static VideoFrameForwarder forwarder;
-  return &forwarder;
+  return &lasting<VideoFrameForwarder>();
 }
 
 media::IAudioEncodedFrameObserver* audioEncodedFrameForwarder() {
-  static AudioEncodedFrameForwarder forwarder;
-  return &forwarder;
+  return &lasting<AudioEncodedFrameForwarder>();
 }
 
 media::IVideoEncodedFrameObserver* videoEncodedFrameForwarder() {
-  static VideoEncodedFrameForwarder forwarder;
-  return &forwarder;
+  return &lasting<VideoEncodedFrameForwarder>();
 }
 
 media::IAudioPcmFrameSink* audioPcmFrameSinkForwarder() {
-  static AudioPcmFrameSinkForwarder forwarder;
-  return &forwarder;
+  return &lasting<AudioPcmFrameSinkForwarder>();
 }
 
 media::IMediaPlayerVideoFrameObserver* mediaPlayerVideoFrameForwarder() {
-  static MediaPlayerVideoFrameForwarder forwarder;
-  return &forwarder;
+  return &lasting<MediaPlayerVideoFrameForwarder>();
 }
 
 media::IFaceInfoObserver* faceInfoForwarder() {
-  static FaceInfoForwarder forwarder;
-  return &forwarder;
+  return &lasting<FaceInfoForwarder>();
 }
 
 media::IAudioSpectrumObserver* audioSpectrumForwarder() {
-  static AudioSpectrumForwarder forwarder;
-  return &forwarder;
+  return &lasting<AudioSpectrumForwarder>();
 }
 
 }  // namespace tevra_wrapper

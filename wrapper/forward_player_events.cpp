@@ -258,33 +258,27 @@ class DirectCdnStreamingForwarder final : public rtc::IDirectCdnStreamingEventHa
 }  // namespace
 
 tevra::rtc::IMediaPlayerSourceObserver* mediaPlayerSourceForwarder() {
-  static MediaPlayerSourceForwarder forwarder;
-  return &forwarder;
+  return &lasting<MediaPlayerSourceForwarder>();
 }
 
 tevra::rtc::IMediaPlayerCustomDataProvider* customDataProviderForwarder() {
-  static CustomDataProviderForwarder forwarder;
-  return &forwarder;
+  return &lasting<CustomDataProviderForwarder>();
 }
 
 tevra::rtc::IMediaRecorderObserver* mediaRecorderForwarder() {
-  static MediaRecorderForwarder forwarder;
-  return &forwarder;
+  return &lasting<MediaRecorderForwarder>();
 }
 
 tevra::rtc::IMetadataObserver* metadataForwarder() {
-  static MetadataForwarder forwarder;
-  return &forwarder;
+  return &lasting<MetadataForwarder>();
 }
 
 tevra::rtc::IMusicContentCenterEventHandler* musicContentCenterForwarder() {
-  static MusicContentCenterForwarder forwarder;
-  return &forwarder;
+  return &lasting<MusicContentCenterForwarder>();
 }
 
 tevra::rtc::IDirectCdnStreamingEventHandler* directCdnStreamingForwarder() {
-  static DirectCdnStreamingForwarder forwarder;
-  return &forwarder;
+  return &lasting<DirectCdnStreamingForwarder>();
 }
 
 }  // namespace tevra_wrapper

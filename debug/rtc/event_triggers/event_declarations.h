@@ -494,8 +494,10 @@ template <class Trigger, const auto& kEvents, std::size_t kIndex>
 struct DeclaredEvent {
   static constexpr const auto& kEvent = std::get<kIndex>(kEvents);
 
+  // Never destroyed, as the tables are.
   static const spdlog::source_loc& site() {
-    static const LogSite site(kEvent.file, kEvent.line, triggerMethodName(Trigger::kClassName, kEvent.event));
+    static const LogSite& site =
+        *new LogSite(kEvent.file, kEvent.line, triggerMethodName(Trigger::kClassName, kEvent.event));
     return site.location();
   }
 

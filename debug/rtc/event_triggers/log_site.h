@@ -27,9 +27,10 @@ class LogSite {
 
 }  // namespace tevra::rtc
 
-// The location of the statement that expands it, inside a member function (not inside a lambda).
-#define KEST_LOG_SITE()                                                               \
-  ([](const char* signature) -> const ::spdlog::source_loc& {                         \
-    static const ::tevra::rtc::LogSite site(__FILE__, __LINE__, signature);           \
-    return site.location();                                                           \
+// The location of the statement that expands it, inside a member function (not inside a lambda). Never
+// destroyed: a callback on the delivery thread may still log through it while the library unloads.
+#define KEST_LOG_SITE()                                                                  \
+  ([](const char* signature) -> const ::spdlog::source_loc& {                            \
+    static const ::tevra::rtc::LogSite& site = *new ::tevra::rtc::LogSite(__FILE__, __LINE__, signature); \
+    return site.location();                                                              \
   }(__PRETTY_FUNCTION__))

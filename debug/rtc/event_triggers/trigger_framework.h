@@ -81,10 +81,11 @@ class TriggerTable {
 std::size_t builtTriggerTables();
 
 // The one table of the family whose events `AddEvents` adds, built on first use by whichever thread gets
-// there first (the others wait for it) and never changed after.
+// there first (the others wait for it) and never changed after. Never destroyed: a callback still running
+// on the delivery thread while the process exits or the library unloads goes on using it.
 template <TriggerTable::AddEvents AddEvents>
 const TriggerTable& sharedTriggerTable(std::size_t expectedEntries) {
-  static const TriggerTable table(expectedEntries, AddEvents);
+  static const TriggerTable& table = *new TriggerTable(expectedEntries, AddEvents);
   return table;
 }
 
