@@ -86,8 +86,9 @@ KEST_API int32_t KestPendingOnceMocks(const char* name);
 KEST_API void KestResetFakeEngine(void);
 
 /* What a harness calls after each test: drops every queued delivery (waiting for the one running, unless
- * called on the delivery thread), clears the journal, removes every mock, resets the fake engine. The
- * delivery mode, the journal's limit and the log settings stay. */
+ * called on the delivery thread, and dropping what that callback queues meanwhile: no other delivery starts
+ * until it ends), clears the journal, removes every mock, resets the fake engine. The delivery mode, the
+ * journal's limit and the log settings stay. Destroying a fake engine drops its deliveries the same way. */
 KEST_API void KestReset(void);
 
 /* ---- The event list ---- */
@@ -148,11 +149,22 @@ KEST_API int32_t KestDescribeEventJson(const char* event, char* out, int32_t cap
  *                   thread
  *   "dropped"       code -7: dropped before it ran (mode set back to 0, KestReset, or its fake engine destroyed)
  *
- * Serialising: the fake engine's slots take no locks. In mode 1 every CallApi through a debug engine (where a
- * binding layer registers and unregisters), KestResetFakeEngine and the delivery thread's observer lookup
- * hold one lock, which is never held while a callback runs. Registrations made straight on a fake engine's
- * slots, outside a debug engine, are the caller's to keep from racing with deliveries. A binding layer whose
- * CallApi waits for a callback in flight to end must not let that callback call CallApi meanwhile.
+ * Serialising: the fake engine's slots take no locks. Every CallApi through a debug engine (where a binding
+ * layer registers and unregisters), KestCallApiSerialized, KestResetFakeEngine and the delivery thread's
+ * observer lookup hold one lock, which the library never holds while a callback runs. Registrations made
+ * through the binding's own API engine over a fake engine (CreateFakeRtcEngine) go through
+ * KestCallApiSerialized to be serialised the same way; registrations made straight on a fake engine's slots
+ * are the caller's to keep from racing with deliveries. A trigger made inside a callback never waits for
+ * that lock: when a CallApi holds it (a binding whose unregistration waits for the callbacks in flight), the
+ * trigger answers 0 and whether an observer is registered is decided at delivery ("observerGone" if none).
+ * A binding layer whose CallApi waits for a callback in flight to end must not let that callback call
+ * CallApi meanwhile.
+ *
+ * Unloading and exit: the delivery thread stops (what is queued is dropped, the running callback is waited
+ * for) before anything it uses is destroyed, whether the library is unloaded with dlclose or the process
+ * returns from main or calls exit while a callback runs. A runtime whose callbacks wait for its own event
+ * loop calls KestPrepareForExit from its exit hook, so that the exit does not wait for a callback that can
+ * never end.
  *
  * The mode is process-wide; libKestDebugger.so has none and always delivers on the caller's thread. */
 
@@ -192,6 +204,19 @@ KEST_API int32_t KestTriggerEventWithArgumentsDelayed(IApiEngineBase* debugEngin
 KEST_API int32_t KestTriggerEventWithArgumentsOnFakeEngineDelayed(void* fakeEngine, const ApiCallParams* params,
                                                                   int32_t delayMs);
 
+/* Runs apiEngine->CallApi(params) (both borrowed) holding the lock that every CallApi through a debug engine
+ * holds, and answers what it answers; -7 for a null engine or record. For a harness that registers observers
+ * through the binding's own API engine over a fake engine of CreateFakeRtcEngine: serialised this way, its
+ * registrations never race with the delivery thread's observer lookup. */
+KEST_API int32_t KestCallApiSerialized(IApiEngineBase* apiEngine, ApiCallParams* params);
+
+/* For a runtime's exit hook, when a callback on the delivery thread may be waiting for that runtime (a
+ * JavaScript callback waits for an event loop that has stopped): drops every queued delivery (journaled as
+ * "dropped"), and from then on nothing waits for the running delivery: not the exit or unload, not a mode
+ * change, not a reset. Its thread is left to the end of the process and, should the callback return,
+ * ends without touching anything but the queue. For a process that is about to end only. */
+KEST_API void KestPrepareForExit(void);
+
 /* ---- Log records ----
  * Until one of these is called, the library logs exactly as libKestDebugger.so does: to spdlog's default
  * logger, untouched. Levels are spdlog's: 0 trace, 1 debug, 2 info, 3 warning, 4 error, 5 critical, 6 off. */
@@ -208,8 +233,10 @@ typedef void (*KestLogCallback)(void* user, int32_t level, const char* message, 
 
 /* Routes every record to `callback` with `user` (borrowed, passed back untouched) instead of the logger's
  * sinks (standard output unless the process changed them); a null callback gives the sinks back. 0, or -3
- * when called from inside a log callback (nothing changes: the running callback's sink would be destroyed
- * under it). Not to be called while other threads log (in delivery mode 1: while deliveries are pending). */
+ * when called from inside a log callback, however deeply records nest there (nothing changes: the running
+ * callback's sink would be destroyed under it). Not to be called while other threads log (in delivery mode
+ * 1: while deliveries are pending). Unloading the library gives the logger back its sinks, as a null
+ * callback does: the logger outlives the library. */
 KEST_API int32_t KestSetLogCallback(KestLogCallback callback, void* user);
 
 #ifdef __cplusplus

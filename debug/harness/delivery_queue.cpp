@@ -34,22 +34,34 @@ int32_t fireNow(tevra::rtc::FakeIRtcEngine* engine, const ApiCallParams* params,
 
 DeliveryQueue::DeliveryQueue(CallJournal& journal) : journal_(journal) {}
 
-DeliveryQueue::~DeliveryQueue() {
+void DeliveryQueue::shutdown() {
   std::thread stopped;
+  bool abandoned = false;
   {
     const std::lock_guard<std::mutex> guard(lock_);
     queued_.clear();
     stopping_ = true;
+    abandoned = abandoned_;
     stopped = std::move(thread_);
   }
   changed_.notify_all();
   if (!stopped.joinable()) return;
-  // Destroyed from a callback (the process exiting inside one): the thread ends when the callback returns.
-  if (stopped.get_id() == std::this_thread::get_id()) {
+  // Shut down from a callback (the process exiting inside one): the thread ends when the callback returns.
+  if (abandoned || stopped.get_id() == std::this_thread::get_id()) {
     stopped.detach();
   } else {
     stopped.join();
   }
+}
+
+void DeliveryQueue::abandon() {
+  std::vector<Delivery> dropped;
+  {
+    const std::lock_guard<std::mutex> guard(lock_);
+    abandoned_ = true;
+    dropped = takeQueued([](const Delivery&) { return true; });
+  }
+  journalDropped(dropped);
 }
 
 int32_t DeliveryQueue::setMode(int32_t mode) {
@@ -58,18 +70,20 @@ int32_t DeliveryQueue::setMode(int32_t mode) {
   const std::lock_guard<std::mutex> control(control_);
   std::vector<Delivery> dropped;
   std::thread stopped;
+  bool abandoned = false;
   {
     const std::lock_guard<std::mutex> guard(lock_);
     mode_.store(static_cast<Mode>(mode), std::memory_order_relaxed);
     if (mode == kOnCaller) {
       dropped = takeQueued([](const Delivery&) { return true; });
       stopping_ = true;
+      abandoned = abandoned_;
       stopped = std::move(thread_);
     }
   }
   changed_.notify_all();
   journalDropped(dropped);
-  if (stopped.joinable()) stopped.join();
+  if (stopped.joinable()) abandoned ? stopped.detach() : stopped.join();
   return 0;
 }
 
@@ -92,8 +106,10 @@ int32_t DeliveryQueue::fireOnCaller(const TriggerTarget& target, const ApiCallPa
 
 int32_t DeliveryQueue::queue(const TriggerTarget& target, const ApiCallParams* params, bool withArguments,
                              std::optional<int32_t> delayMs) {
-  const tevra::rtc::TriggerCheck check =
-      tevra::rtc::checkTrigger(target.engine, params, withArguments, registrations_);
+  // A callback's trigger must not wait for the lock: a binding's CallApi may hold it while it waits for that
+  // very callback to end. What the lookup would decide is then decided at delivery.
+  const tevra::rtc::TriggerCheck check = tevra::rtc::checkTrigger(target.engine, params, withArguments,
+                                                                  registrations_, tDeliveringFor != this);
   const int32_t recordedDelay = delayMs.value_or(-1);
   if (!check.deliver) {
     journal_.recordTrigger(target.kind, target.engineId, params, check.code, withArguments, 0, recordedDelay);
@@ -133,7 +149,7 @@ void DeliveryQueue::run() {
   tDeliveringFor = this;
   std::unique_lock<std::mutex> lock(lock_);
   while (!stopping_) {
-    if (queued_.empty()) {
+    if (queued_.empty() || holds_ > 0) {
       changed_.wait(lock);
       continue;
     }
@@ -159,6 +175,13 @@ void DeliveryQueue::run() {
                                             ": the callback raised an exception that is not a "
                                             "standard exception");
     }
+    lock.lock();
+    if (abandoned_) {
+      // The process is ending: the journal may be gone already.
+      running_ = nullptr;
+      return;
+    }
+    lock.unlock();
     journalDelivery(delivery, outcomeOf(code), code);
     lock.lock();
     running_ = nullptr;
@@ -192,11 +215,17 @@ template <class Select>
 void DeliveryQueue::drop(Select select) {
   std::unique_lock<std::mutex> lock(lock_);
   std::vector<Delivery> dropped = takeQueued(select);
+  if (tDeliveringFor != this && !abandoned_ && running_ != nullptr && select(*running_)) {
+    // Held: the thread starts nothing else, so the wait ends with this delivery, and what its callback
+    // queues meanwhile is dropped with the rest.
+    ++holds_;
+    idle_.wait(lock, [this] { return running_ == nullptr || abandoned_; });
+    for (Delivery& late : takeQueued(select)) dropped.push_back(std::move(late));
+    --holds_;
+  }
   lock.unlock();
+  changed_.notify_all();
   journalDropped(dropped);
-  lock.lock();
-  if (tDeliveringFor == this) return;
-  idle_.wait(lock, [&] { return running_ == nullptr || !select(*running_); });
 }
 
 template <class Drop>

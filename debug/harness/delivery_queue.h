@@ -40,8 +40,6 @@ class DeliveryQueue {
   static constexpr int32_t kTimedOut = -4;
 
   explicit DeliveryQueue(CallJournal& journal);
-  // Drops what is queued and stops the thread once the running delivery ends.
-  ~DeliveryQueue();
   DeliveryQueue(const DeliveryQueue&) = delete;
   DeliveryQueue& operator=(const DeliveryQueue&) = delete;
 
@@ -61,11 +59,21 @@ class DeliveryQueue {
   // Deliveries queued or running.
   std::size_t pending() const;
 
-  // Drops every queued delivery and (off the delivery thread) waits for the running one.
+  // Drops every queued delivery and (off the delivery thread) waits for the running one, dropping what its
+  // callback queues meanwhile too: nothing else starts until it ends.
   void dropAll();
   // Drops the deliveries queued for `engine`, which is being destroyed, and (off the delivery thread) waits
-  // for a running one of it.
+  // for a running one of it, as dropAll does.
   void dropEngine(const tevra::rtc::FakeIRtcEngine* engine);
+
+  // At exit or unload: drops what is queued, unjournaled, and stops the thread once the running delivery
+  // ends (at once if abandoned). Whatever that delivery uses must outlive this call.
+  void shutdown();
+  // For a process about to exit while the running callback may wait for something that will never come (a
+  // runtime's event loop that has stopped): drops what is queued, and nothing waits for the running delivery
+  // from now on; if its callback ever returns, the thread ends touching nothing but this queue. The queue
+  // itself must then never be destroyed.
+  void abandon();
 
   // Held by every CallApi through the harness's debug engines, by the engine reset and by observer lookups
   // of queued triggers; never while a callback runs.
@@ -110,7 +118,9 @@ class DeliveryQueue {
   std::atomic<Mode> mode_{kOnCaller};  // changed under lock_
   std::map<Key, Delivery> queued_;
   const Delivery* running_ = nullptr;
+  int holds_ = 0;  // drops waiting for the running delivery: none starts meanwhile
   bool stopping_ = false;
+  bool abandoned_ = false;
   uint64_t nextNumber_ = 1;
   std::thread thread_;
 };

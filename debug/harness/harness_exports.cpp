@@ -6,6 +6,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <spdlog/spdlog.h>
 #include <string>
 #include <string_view>
 
@@ -22,16 +23,22 @@ CallJournal gJournal;
 
 namespace {
 
-// The queue, and the fake engines' destruction telling it to drop what it holds for them for as long as
-// it lives.
+// The queue, and the fake engines' destruction telling it to drop what it holds for them, until the library
+// unloads or the process exits. Made on first use, so destroyed before every static made earlier (the
+// journal, the fake engine, the mock table, spdlog's registry): its thread stops while all of them are
+// whole. What gets made later (tables, log sites) is never destroyed, and neither is the queue itself,
+// which an abandoned delivery thread may still touch.
 struct HarnessDeliveries {
-  DeliveryQueue queue{gJournal};
+  DeliveryQueue& queue;
 
-  HarnessDeliveries() {
+  HarnessDeliveries() : queue((spdlog::default_logger_raw(), *new DeliveryQueue(gJournal))) {
     tevra::rtc::FakeIRtcEngine::destroying.store(
         [](const tevra::rtc::FakeIRtcEngine* engine) { deliveries().dropEngine(engine); });
   }
-  ~HarnessDeliveries() { tevra::rtc::FakeIRtcEngine::destroying.store(nullptr); }
+  ~HarnessDeliveries() {
+    tevra::rtc::FakeIRtcEngine::destroying.store(nullptr);
+    queue.shutdown();
+  }
   HarnessDeliveries(const HarnessDeliveries&) = delete;
   HarnessDeliveries& operator=(const HarnessDeliveries&) = delete;
 };
@@ -175,6 +182,14 @@ KEST_API int32_t KestWaitForDeliveries(int32_t timeoutMs) { return kest::harness
 
 KEST_API int32_t KestPendingDeliveries(void) {
   return kest::harness::clampedCount(kest::harness::deliveries().pending());
+}
+
+KEST_API void KestPrepareForExit(void) { kest::harness::deliveries().abandon(); }
+
+KEST_API int32_t KestCallApiSerialized(IApiEngineBase* apiEngine, ApiCallParams* params) {
+  if (apiEngine == nullptr || params == nullptr) return kest::kNoApiEngine;
+  const std::lock_guard<std::recursive_mutex> guard(kest::harness::deliveries().registrations());
+  return apiEngine->CallApi(params);
 }
 
 KEST_API int32_t KestDescribeEventJson(const char* event, char* out, int32_t capacity) {

@@ -6,15 +6,15 @@
 
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace kest::harness {
 namespace {
 
-// Set while a callback runs on this thread: swapping the sinks then would destroy the sink that is running.
-thread_local bool tInCallback = false;
+// Callbacks running on this thread: swapping the sinks inside one would destroy the sink that is running.
+// A depth, not a flag: a callback may write a record of its own, which runs the callback again.
+thread_local int tCallbackDepth = 0;
 
 // Hands the payload alone to the callback: the harness formats records its own way. No lock is held while
 // the callback runs: it may block until another thread that logs gets on (a runtime's callback from the
@@ -27,11 +27,11 @@ class CallbackSink : public spdlog::sinks::base_sink<spdlog::details::null_mutex
   void sink_it_(const spdlog::details::log_msg& message) override {
     // The payload is a view without a terminator.
     const std::string text(message.payload.data(), message.payload.size());
-    tInCallback = true;
+    ++tCallbackDepth;
     callback_(user_, static_cast<int32_t>(message.level), text.c_str(),
               message.source.filename != nullptr ? message.source.filename : "", message.source.line,
               message.source.funcname != nullptr ? message.source.funcname : "");
-    tInCallback = false;
+    --tCallbackDepth;
   }
   void flush_() override {}
 
@@ -40,9 +40,42 @@ class CallbackSink : public spdlog::sinks::base_sink<spdlog::details::null_mutex
   void* user_;
 };
 
-std::mutex gRoutingLock;
-// The default logger's sinks before the first callback took their place; empty while none has.
-std::optional<std::vector<spdlog::sink_ptr>> gSavedSinks;
+// The logger whose sinks a callback replaced, and those sinks, given back when the callback is taken away
+// or the library unloads (the logger belongs to spdlog, which outlives the library: a sink of ours left in
+// it would be called after our code is gone).
+class Routing {
+ public:
+  ~Routing() { restore(); }
+
+  void route(spdlog::sink_ptr sink) {
+    const std::lock_guard<std::mutex> guard(lock_);
+    if (logger_ == nullptr) {
+      logger_ = spdlog::default_logger();
+      saved_ = logger_->sinks();
+    }
+    logger_->sinks().assign(1, std::move(sink));
+  }
+
+  void restore() {
+    const std::lock_guard<std::mutex> guard(lock_);
+    if (logger_ == nullptr) return;
+    logger_->sinks() = std::move(saved_);
+    saved_.clear();
+    logger_.reset();
+  }
+
+ private:
+  std::mutex lock_;
+  std::shared_ptr<spdlog::logger> logger_;  // null while no callback is routed
+  std::vector<spdlog::sink_ptr> saved_;
+};
+
+// Made after spdlog's registry, so destroyed before it.
+Routing& routing() {
+  spdlog::default_logger_raw();
+  static Routing routing;
+  return routing;
+}
 
 }  // namespace
 
@@ -53,17 +86,12 @@ bool setLogLevel(int32_t level) {
 }
 
 bool setLogCallback(KestLogCallback callback, void* user) {
-  if (tInCallback) return false;
-  std::lock_guard<std::mutex> guard(gRoutingLock);
-  std::vector<spdlog::sink_ptr>& sinks = spdlog::default_logger_raw()->sinks();
+  if (tCallbackDepth > 0) return false;
   if (callback == nullptr) {
-    if (!gSavedSinks) return true;
-    sinks = std::move(*gSavedSinks);
-    gSavedSinks.reset();
-    return true;
+    routing().restore();
+  } else {
+    routing().route(std::make_shared<CallbackSink>(callback, user));
   }
-  if (!gSavedSinks) gSavedSinks = sinks;
-  sinks.assign(1, std::make_shared<CallbackSink>(callback, user));
   return true;
 }
 

@@ -218,6 +218,15 @@ Observers lookUp(const Route& family, FakeIRtcEngine& engine, std::recursive_mut
   return family.lookup(engine);
 }
 
+// The observers, or nothing when `registrations` is held elsewhere and `mayWait` is false.
+std::optional<Observers> lookUpIfFree(const Route& family, FakeIRtcEngine& engine,
+                                      std::recursive_mutex& registrations, bool mayWait) {
+  if (mayWait) return lookUp(family, engine, registrations);
+  const std::unique_lock<std::recursive_mutex> guard(registrations, std::try_to_lock);
+  if (!guard.owns_lock()) return std::nullopt;
+  return family.lookup(engine);
+}
+
 }  // namespace
 
 int32_t dispatchTriggerEvent(FakeIRtcEngine* engine, const ApiCallParams* params) {
@@ -229,19 +238,22 @@ int32_t dispatchTriggerWithArguments(FakeIRtcEngine* engine, const ApiCallParams
 }
 
 TriggerCheck checkTrigger(FakeIRtcEngine* engine, const ApiCallParams* params, bool withArguments,
-                          std::recursive_mutex& registrations) {
+                          std::recursive_mutex& registrations, bool mayWait) {
   if (params == nullptr || params->name == nullptr) return {kTriggerUnknownEvent, false};
   const Route* family = findRoute(params->name);
   if (family == nullptr) return {kTriggerUnknownEvent, false};
   if (engine == nullptr) return {kTriggerNoObserver, false};
-  const Observers observers = lookUp(*family, *engine, registrations);
-  if (observers.first == nullptr && observers.answering == nullptr) return {kTriggerNoObserver, false};
+  const std::optional<Observers> observers = lookUpIfFree(*family, *engine, registrations, mayWait);
+  if (observers && observers->first == nullptr && observers->answering == nullptr) {
+    return {kTriggerNoObserver, false};
+  }
   const EventDetails* details = family->table().details(params->name);
   if (details == nullptr) return {kTriggerNotHandled, false};
   const char* data = params->data == nullptr ? "" : params->data;
   const int32_t code = details->check(params->name, data, std::strlen(data), withArguments);
   if (code != kTriggerDelivered) return {code, false};
-  return {observers.answering == nullptr ? kTriggerNoObserver : kTriggerDelivered, true};
+  const bool answered = !observers || observers->answering != nullptr;
+  return {answered ? kTriggerDelivered : kTriggerNoObserver, true};
 }
 
 int32_t deliverCheckedTrigger(FakeIRtcEngine& engine, const char* event, const char* data, bool withArguments,

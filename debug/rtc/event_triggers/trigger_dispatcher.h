@@ -29,13 +29,14 @@ int32_t dispatchTriggerWithArguments(FakeIRtcEngine* engine, const ApiCallParams
 // What a trigger made now decides before it would deliver: `code` is its answer, and `deliver` says whether it
 // would reach an observer (code 0, or -7 for a spectrum event only the player's observer would get). A code
 // that ends the trigger (-10086, -7, -1, -2) comes with the record the trigger writes, and nothing is invoked.
-// The observers are looked up holding `registrations`.
+// The observers are looked up holding `registrations`; unless `mayWait`, only if it is free at once: when it
+// is not, whether anything is registered is left to the delivery (code 0, `deliver`).
 struct TriggerCheck {
   int32_t code;
   bool deliver;
 };
 TriggerCheck checkTrigger(FakeIRtcEngine* engine, const ApiCallParams* params, bool withArguments,
-                          std::recursive_mutex& registrations);
+                          std::recursive_mutex& registrations, bool mayWait);
 
 // Fires a trigger that checkTrigger let through, later: looks the observers up again (holding `registrations`,
 // released before any callback runs) and runs the event as dispatchTriggerEvent (or ...WithArguments) does.
