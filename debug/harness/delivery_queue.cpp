@@ -83,7 +83,15 @@ int32_t DeliveryQueue::setMode(int32_t mode) {
   }
   changed_.notify_all();
   journalDropped(dropped);
-  if (stopped.joinable()) abandoned ? stopped.detach() : stopped.join();
+  if (!stopped.joinable()) return 0;
+  if (!abandoned) {
+    // Not a join straight away: the process may be told to exit meanwhile (abandon), and the callback
+    // waited for may then never end.
+    std::unique_lock<std::mutex> lock(lock_);
+    idle_.wait(lock, [this] { return running_ == nullptr || abandoned_; });
+    abandoned = abandoned_;
+  }
+  abandoned ? stopped.detach() : stopped.join();
   return 0;
 }
 
@@ -179,6 +187,7 @@ void DeliveryQueue::run() {
     if (abandoned_) {
       // The process is ending: the journal may be gone already.
       running_ = nullptr;
+      idle_.notify_all();
       return;
     }
     lock.unlock();
@@ -193,9 +202,11 @@ int32_t DeliveryQueue::wait(int32_t timeoutMs) {
   if (tDeliveringFor == this) return kOnTheDeliveryThread;
   if (timeoutMs < 0) return kBadArgument;
   std::unique_lock<std::mutex> lock(lock_);
-  const bool idle = idle_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                   [this] { return queued_.empty() && running_ == nullptr; });
-  return idle ? 0 : kTimedOut;
+  // An abandoned delivery may never end: the wait ends at once, as at its timeout.
+  const bool idle = idle_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] {
+    return (queued_.empty() && running_ == nullptr) || abandoned_;
+  });
+  return idle && !abandoned_ ? 0 : kTimedOut;
 }
 
 std::size_t DeliveryQueue::pending() const {
@@ -215,17 +226,20 @@ template <class Select>
 void DeliveryQueue::drop(Select select) {
   std::unique_lock<std::mutex> lock(lock_);
   std::vector<Delivery> dropped = takeQueued(select);
-  if (tDeliveringFor != this && !abandoned_ && running_ != nullptr && select(*running_)) {
-    // Held: the thread starts nothing else, so the wait ends with this delivery, and what its callback
-    // queues meanwhile is dropped with the rest.
-    ++holds_;
-    idle_.wait(lock, [this] { return running_ == nullptr || abandoned_; });
-    for (Delivery& late : takeQueued(select)) dropped.push_back(std::move(late));
-    --holds_;
-  }
+  const bool waits = tDeliveringFor != this && !abandoned_ && running_ != nullptr && select(*running_);
+  // Held: the thread starts nothing else, so the wait ends with this delivery, and what its callback queues
+  // meanwhile is dropped with the rest.
+  if (waits) ++holds_;
+  lock.unlock();
+  journalDropped(dropped);
+  if (!waits) return;
+  lock.lock();
+  idle_.wait(lock, [this] { return running_ == nullptr || abandoned_; });
+  std::vector<Delivery> late = takeQueued(select);
+  --holds_;
   lock.unlock();
   changed_.notify_all();
-  journalDropped(dropped);
+  journalDropped(late);
 }
 
 template <class Drop>

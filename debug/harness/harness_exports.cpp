@@ -1,4 +1,6 @@
 // The harness library's own exports, beside the six (debug/exports.cpp, compiled with journaling on).
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -184,7 +186,15 @@ KEST_API int32_t KestPendingDeliveries(void) {
   return kest::harness::clampedCount(kest::harness::deliveries().pending());
 }
 
-KEST_API void KestPrepareForExit(void) { kest::harness::deliveries().abandon(); }
+KEST_API void KestPrepareForExit(void) {
+  // The delivery thread left running must find the library's code where it was, should its callback
+  // return: the library is kept loaded until the process ends, whoever closes it.
+  Dl_info self{};
+  if (dladdr(reinterpret_cast<void*>(&KestPrepareForExit), &self) != 0 && self.dli_fname != nullptr) {
+    dlopen(self.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+  }
+  kest::harness::deliveries().abandon();
+}
 
 KEST_API int32_t KestCallApiSerialized(IApiEngineBase* apiEngine, ApiCallParams* params) {
   if (apiEngine == nullptr || params == nullptr) return kest::kNoApiEngine;

@@ -4,9 +4,12 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -426,20 +429,157 @@ TEST_F(Deliveries, UnloadingTheLibraryDropsTheQueueAndStopsItsThread) {
     if (api.KestTriggerEventWithArgumentsDelayed(engine.get(), &params, 50) != 0) _exit(3);
     if (threadsOfThisProcess() != before + 1) _exit(4);
     engine.release();  // its memory goes with the library
-    // Other tests of this program may hold the library open too: closed until it is gone.
-    constexpr int kMostOpens = 16;
-    dlclose(library);
-    for (int opens = 0; void* open = dlopen(KEST_HARNESS_LIBRARY, RTLD_NOW | RTLD_NOLOAD); ++opens) {
-      if (opens == kMostOpens) _exit(5);
-      dlclose(open);
-      dlclose(open);
-    }
+    if (!unloadHarnessLibrary(library)) _exit(5);
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     if (observer.calls != 0) _exit(6);
     if (threadsOfThisProcess() != before) _exit(7);
     _exit(0);
   };
   EXPECT_EXIT(unload(), ::testing::ExitedWithCode(0), "");
+}
+
+// The process ends, or the library unloads, while a callback runs on the delivery thread: the thread is
+// stopped first, and what the callback's delivery goes on to use is whole: the family's table (the
+// engine's spectrum observer is looked up after the player's has returned), the event's log site (a
+// callback that raises). A callback that can never end does not keep the process from exiting once
+// KestPrepareForExit was called. Each case in a child process, which can unload the library.
+TEST_F(Deliveries, ExitOrUnloadWhileACallbackRunsLeavesItEverythingItUses) {
+  enum class Callback { kSleeps, kSleepsAndRaises, kNeverEnds };
+  enum class End { kUnload, kExit, kExitAfterPrepare };
+  struct Case {
+    const char* name;
+    Callback callback;
+    End end;
+  };
+  const Case cases[] = {
+      {"player's spectrum observer sleeps, unload", Callback::kSleeps, End::kUnload},
+      {"player's spectrum observer sleeps, exit", Callback::kSleeps, End::kExit},
+      {"observer sleeps and raises, unload", Callback::kSleepsAndRaises, End::kUnload},
+      {"observer sleeps and raises, exit", Callback::kSleepsAndRaises, End::kExit},
+      {"observer never returns, exit after KestPrepareForExit", Callback::kNeverEnds, End::kExitAfterPrepare},
+  };
+  // Reached from a sink and an observer, in the child; set before each child is made.
+  static Gate reached;
+  static Callback callback;
+  static const auto inside = [] {
+    reached.pass();
+    if (callback == Callback::kNeverEnds) Gate().pass();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  };
+  for (const Case& one : cases) {
+    const auto endWhileItRuns = [&] {
+      callback = one.callback;
+      reached.open();  // `pass` then only tells that the callback runs
+      MetadataObserver observer;
+      observer.inside = inside;
+      observer.raise = one.callback == Callback::kSleepsAndRaises;
+      const char* event = kMetadataEvent;
+      if (one.callback == Callback::kSleeps) {
+        if (!registerEveryObserver(*engine).empty()) _exit(2);
+        event = "AudioSpectrumObserver_onLocalAudioSpectrum";
+        api.setEventSink([](void*, const char*, const char*) { inside(); }, nullptr);
+      } else {
+        native().setMetadataObserver(&observer, 0);
+      }
+      if (api.KestSetDeliveryMode(kOnThread) != 0) _exit(3);
+      if (trigger(engine.get(), event) != 0 || trigger(engine.get(), event) != 0) _exit(4);
+      reached.awaitReached();
+      switch (one.end) {
+        case End::kUnload:
+          engine.release();  // its memory goes with the library
+          _exit(unloadHarnessLibrary(library) ? 0 : 5);
+        case End::kExitAfterPrepare:
+          api.KestPrepareForExit();
+          [[fallthrough]];
+        case End::kExit:
+          std::exit(0);
+      }
+    };
+    EXPECT_EXIT(endWhileItRuns(), ::testing::ExitedWithCode(0), "") << one.name;
+  }
+}
+
+// A reset, or the destruction of the engine, while each callback triggers the next: it returns once the
+// running callback ends, and what that callback queued is dropped with the rest.
+TEST_F(Deliveries, AResetOrEngineDestructionEndsAChainOfCallbacksThatTriggerEachOther) {
+  for (const bool reset : {true, false}) {
+    auto* const own = static_cast<tevra::rtc::FakeIRtcEngine*>(api.CreateFakeRtcEngine());
+    ApiCallParams params{};
+    params.name = kMetadataEvent;
+    params.data = "{}";
+    std::atomic<bool> chaining{true};
+    std::atomic<int> calls{0};
+    MetadataObserver observer;
+    observer.inside = [&] {
+      ++calls;
+      // Busy before it triggers, as a binding's callback is: the end usually comes while it is.
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      if (chaining) api.TriggerEventWithFakeRtcEngine(own, &params);
+    };
+    own->setMetadataObserver(&observer, 0);
+    ASSERT_EQ(0, api.KestSetDeliveryMode(kOnThread));
+    ASSERT_EQ(0, api.TriggerEventWithFakeRtcEngine(own, &params));
+    while (calls < 5) std::this_thread::yield();
+
+    std::future<void> ending = std::async(std::launch::async, [&] {
+      if (reset) {
+        api.KestReset();
+      } else {
+        delete own;
+      }
+    });
+    const bool ended = ending.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    chaining = false;  // lets a reset that is still waiting return, so that the test can go on
+    ending.wait();
+    EXPECT_TRUE(ended) << (reset ? "KestReset" : "the engine's destruction") << " did not return";
+    const int callsWhenEnded = calls;
+    EXPECT_EQ(0, api.KestPendingDeliveries());
+    ASSERT_EQ(0, api.KestWaitForDeliveries(kWaitMs));
+    EXPECT_EQ(callsWhenEnded, calls) << "a delivery queued before the end ran after it";
+    if (reset) delete own;
+    ASSERT_EQ(0, api.KestSetDeliveryMode(kOnCaller));
+  }
+}
+
+// A binding whose CallApi waits for the callbacks in flight (as an unregistration does), while a callback
+// triggers: the trigger does not wait for the CallApi, and whether an observer is registered is decided at
+// delivery. Registrations through the binding's own API engine hold the same lock as a debug engine's.
+TEST_F(Deliveries, ACallbacksTriggerDoesNotWaitForACallApiWaitingForThatCallback) {
+  struct WaitingApiEngine : IApiEngineBase {
+    std::function<int32_t()> call;
+    int32_t CallApi(ApiCallParams*) override { return call(); }
+  } waiting;
+  Gate gate;
+  std::mutex lock;
+  std::condition_variable changed;
+  bool callbackEnded = false;
+  int32_t triggered = 1;
+  MetadataObserver observer;
+  observer.gate = &gate;
+  observer.inside = [&] {
+    triggered = trigger(engine.get(), kJoin);  // no event handler is registered
+    const std::lock_guard<std::mutex> guard(lock);
+    callbackEnded = true;
+    changed.notify_all();
+  };
+  native().setMetadataObserver(&observer, 0);
+  waiting.call = [&] {
+    gate.open();
+    std::unique_lock<std::mutex> held(lock);
+    return changed.wait_for(held, std::chrono::seconds(10), [&] { return callbackEnded; }) ? 0 : -1;
+  };
+  ASSERT_EQ(0, api.KestSetDeliveryMode(kOnThread));
+  ASSERT_EQ(0, trigger(engine.get(), kMetadataEvent));
+  gate.awaitReached();
+  ApiCallParams params{};
+  params.name = "Binding_unregisterEverything";
+  EXPECT_EQ(0, api.KestCallApiSerialized(&waiting, &params)) << "the callback's trigger waited for the CallApi";
+  ASSERT_EQ(0, api.KestWaitForDeliveries(kWaitMs));
+  EXPECT_EQ(0, triggered);
+  EXPECT_EQ((std::vector<std::string>{"delivered", "observerGone"}), outcomes());
+
+  EXPECT_EQ(kNoObserver, api.KestCallApiSerialized(nullptr, &params));
+  EXPECT_EQ(kNoObserver, api.KestCallApiSerialized(&waiting, nullptr));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The event list and log routing through the loaded harness library, and its exact dynamic symbols.
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -121,21 +122,49 @@ TEST_F(HarnessLogs, LevelDropsRecordsBelowItAndRejectsUnknownLevels) {
 }
 
 // A callback that changes the routing from inside itself is refused: swapping the sinks there would
-// destroy the sink that is running it. The routing stays as it was and keeps working.
+// destroy the sink that is running it. The routing stays as it was and keeps working. Also after the
+// callback wrote a record of its own, which ran it again inside itself.
 TEST_F(HarnessLogs, CallbackCannotChangeTheRoutingFromInsideItself) {
   struct Reentrant {
     HarnessExports* api;
-    std::vector<int32_t> answers;
-  } reentrant{&api, {}};
+    std::function<int32_t()> failOne;
+    int depth = 0;
+    bool nestOnce = true;
+    std::vector<int32_t> answers = {};
+  } reentrant{&api, [this] { return failOneTrigger(); }};
   const auto replaceFromInside = [](void* user, int32_t, const char*, const char*, int32_t, const char*) {
     auto* state = static_cast<Reentrant*>(user);
+    ++state->depth;
+    if (state->nestOnce && state->depth == 1) {
+      state->nestOnce = false;
+      state->failOne();  // its record runs this callback once more, nested
+    }
     state->answers.push_back(state->api->KestSetLogCallback(nullptr, nullptr));
+    --state->depth;
   };
   ASSERT_EQ(0, api.KestSetLogCallback(replaceFromInside, &reentrant));
   failOneTrigger();
   failOneTrigger();
-  EXPECT_EQ((std::vector<int32_t>{KEST_CALLED_FROM_CALLBACK, KEST_CALLED_FROM_CALLBACK}), reentrant.answers);
+  EXPECT_EQ(std::vector<int32_t>(3, KEST_CALLED_FROM_CALLBACK), reentrant.answers)
+      << "the nested record's callback, the outer one after it, and the second record's";
   EXPECT_EQ(0, api.KestSetLogCallback(nullptr, nullptr)) << "from outside a callback the change is made";
+}
+
+// Unloading the library gives spdlog's default logger, which outlives it, back the sinks a log callback
+// took: a record written after the unload reaches them and nothing of the unloaded library. In a child
+// process, which can unload the library the test program keeps loaded.
+TEST_F(HarnessLogs, UnloadingTheLibraryGivesTheLoggerItsSinksBack) {
+  const auto unload = [this] {
+    const LogCapture sinks;
+    if (api.KestSetLogCallback(&keepRecord, &received) != 0) _exit(2);
+    if (failOneTrigger() != kTriggerFailed || received.size() != 1) _exit(3);
+    if (!unloadHarnessLibrary(library)) _exit(4);
+    spdlog::default_logger_raw()->error("after the unload");
+    if (received.size() != 1) _exit(5);
+    if (sinks.records().empty() || sinks.records().back().text != "after the unload") _exit(6);
+    _exit(0);
+  };
+  EXPECT_EXIT(unload(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

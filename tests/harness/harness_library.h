@@ -48,7 +48,9 @@ namespace kest::test {
   X(KestWaitForDeliveries)                     \
   X(KestPendingDeliveries)                     \
   X(KestTriggerEventWithArgumentsDelayed)      \
-  X(KestTriggerEventWithArgumentsOnFakeEngineDelayed)
+  X(KestTriggerEventWithArgumentsOnFakeEngineDelayed) \
+  X(KestPrepareForExit)                                \
+  X(KestCallApiSerialized)
 
 struct HarnessExports {
 #define KEST_DECLARE_EXPORT(name) decltype(&::name) name = nullptr;
@@ -108,6 +110,18 @@ inline CallOutcome callApi(IApiEngineBase& engine, const char* api, const char* 
 
 inline tevra::rtc::FakeIRtcEngine* nativeEngineOf(IApiEngineBase& debugEngine) {
   return static_cast<KestDebugApiEngine&>(debugEngine).GetNativeEngine();
+}
+
+// Closes `library` until it is unloaded (other tests of the program may hold it open too); false if it stays.
+inline bool unloadHarnessLibrary(void* library) {
+  constexpr int kMostOpens = 16;
+  dlclose(library);
+  for (int opens = 0; void* open = dlopen(KEST_HARNESS_LIBRARY, RTLD_NOW | RTLD_NOLOAD); ++opens) {
+    if (opens == kMostOpens) return false;
+    dlclose(open);
+    dlclose(open);
+  }
+  return true;
 }
 
 // The library stays loaded for the whole program, as a harness keeps it; each test starts from KestReset.
