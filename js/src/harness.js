@@ -1,6 +1,7 @@
 // The harness over one loaded libKestHarness.so: debug engines, mocks, the journal, the event list, log
 // records and the stand-in's forwarded events, with every argument checked before it reaches C.
 import fs from 'node:fs';
+import { isMainThread } from 'node:worker_threads';
 import koffi from 'koffi';
 
 import { describeValue, findHarnessLibrary } from './locate.js';
@@ -601,6 +602,29 @@ function parseJson(text) {
 
 const loaded = new Map();
 
+// The libraries whose exit hook is added, for the whole process: another copy of this package may load the
+// same library.
+const EXIT_HOOKS = Symbol.for('kest-harness.exitHooks');
+
+/**
+ * At exit (process.exit(), an uncaught exception, the end of the script) a delivery may be waiting in a
+ * callback for this event loop, which will never turn again, and the library's exit would wait for it forever.
+ * KestPrepareForExit drops what is queued and lets the exit leave the running delivery behind, and so do the
+ * mode changes and resets of any other exit hook: this one goes first. The thread left behind may still
+ * return into the library (koffi lets it go when the script ends by itself), so the library stays mapped.
+ * Only on the main thread: a worker's 'exit' ends the worker, not the process, which goes on using the library.
+ */
+function prepareForExit(file, c) {
+  if (!isMainThread) return;
+  const hooked = (globalThis[EXIT_HOOKS] ??= new Set());
+  if (hooked.has(file)) return;
+  hooked.add(file);
+  process.prependOnceListener('exit', () => {
+    c.keepLoadedToTheEnd();
+    c.KestPrepareForExit();
+  });
+}
+
 /**
  * The harness over libKestHarness.so, found at `path`, else at KEST_HARNESS_LIBRARY, else under
  * KEST_PREFIX/lib, in the build tree beside this package (../build/default/debug) or under /usr/local/lib
@@ -610,8 +634,10 @@ export function loadHarness(options = {}) {
   const file = fs.realpathSync(findHarnessLibrary(options));
   let harness = loaded.get(file);
   if (harness === undefined) {
-    harness = new Harness(file, bindLibrary(file));
+    const c = bindLibrary(file);
+    harness = new Harness(file, c);
     loaded.set(file, harness);
+    prepareForExit(file, c);
   }
   return harness;
 }

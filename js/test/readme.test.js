@@ -1,4 +1,4 @@
-// The README's JavaScript example, run as the binding layer's own test file would be: from another folder,
+// The README's JavaScript examples, run as the binding layer's own test file would be: from another folder,
 // importing the package by name.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -11,21 +11,23 @@ import { fileURLToPath } from 'node:url';
 const PACKAGE_DIR = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const README = path.join(PACKAGE_DIR, '..', 'README.md');
 const SECTION_HEADING = /^## From JavaScript/m;
-const EXAMPLE_TESTS = 3;
+const EXAMPLE_TESTS = 4;
 
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'kest-js-readme-'));
 after(() => fs.rmSync(scratch, { recursive: true, force: true }));
 
+// Every js block of the section, in order: the first imports and sets up what the others use.
 function readmeExample() {
   const readme = fs.readFileSync(README, 'utf8');
   const start = readme.search(SECTION_HEADING);
   assert.notEqual(start, -1, 'README has no JavaScript section');
-  const block = /```js\n([\s\S]*?)```/.exec(readme.slice(start));
-  assert.ok(block, 'the JavaScript section has no js example');
-  return block[1];
+  const section = readme.slice(start).split(/^## /m)[1];
+  const blocks = [...section.matchAll(/```js\n([\s\S]*?)```/g)].map((block) => block[1]);
+  assert.ok(blocks.length > 0, 'the JavaScript section has no js example');
+  return blocks.join('\n');
 }
 
-test('the README example passes as a test file of its own', () => {
+test('the README examples pass as a test file of their own', () => {
   fs.mkdirSync(path.join(scratch, 'node_modules'));
   fs.symlinkSync(PACKAGE_DIR, path.join(scratch, 'node_modules', 'kest-harness'));
   const file = path.join(scratch, 'binding.test.mjs');
