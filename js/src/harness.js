@@ -610,8 +610,8 @@ const EXIT_HOOKS = Symbol.for('kest-harness.exitHooks');
  * At exit (process.exit(), an uncaught exception, the end of the script) a delivery may be waiting in a
  * callback for this event loop, which will never turn again, and the library's exit would wait for it forever.
  * KestPrepareForExit drops what is queued and lets the exit leave the running delivery behind, and so do the
- * mode changes and resets of any other exit hook: this one goes first. The thread left behind may still
- * return into the library (koffi lets it go when the script ends by itself), so the library stays mapped.
+ * mode changes, waits and resets of any other exit hook: this one goes first. The thread left behind may still
+ * return into the library (koffi lets it go when the script ends by itself): the library keeps itself loaded.
  * Only on the main thread: a worker's 'exit' ends the worker, not the process, which goes on using the library.
  */
 function prepareForExit(file, c) {
@@ -619,10 +619,7 @@ function prepareForExit(file, c) {
   const hooked = (globalThis[EXIT_HOOKS] ??= new Set());
   if (hooked.has(file)) return;
   hooked.add(file);
-  process.prependOnceListener('exit', () => {
-    c.keepLoadedToTheEnd();
-    c.KestPrepareForExit();
-  });
+  process.prependOnceListener('exit', () => c.KestPrepareForExit());
 }
 
 /**

@@ -131,30 +131,7 @@ export function bindLibrary(file) {
     }
     setEventSink(sink, user);
   };
-  // Once prepared for exit, the library leaves a delivery thread behind that may still return into its code,
-  // and koffi unloads its libraries when the environment is torn down (after 'exit', when the script ends by
-  // itself): the library is made to stay mapped until the process ends. Bound now, not in the exit hook.
-  const dlopen = processDlopen(file);
-  functions.keepLoadedToTheEnd = () => {
-    dlopen(file, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-  };
   return functions;
-}
-
-// dlopen's flags, the same in glibc and musl.
-const RTLD_NOW = 0x2;
-const RTLD_NOLOAD = 0x4;
-const RTLD_NODELETE = 0x1000;
-let processDlopenFunction;
-
-// dlopen as the process links it (koffi.load(null) opens the process itself).
-function processDlopen(file) {
-  try {
-    processDlopenFunction ??= koffi.load(null).func('void *dlopen(const char *file, int mode)');
-  } catch (cause) {
-    throw libraryError(`cannot keep ${file} loaded: no dlopen in this process`, 'KEST_HARNESS_LOAD_FAILED', cause);
-  }
-  return processDlopenFunction;
 }
 
 function libraryError(message, code, cause) {

@@ -60,11 +60,6 @@ function runChild(script) {
   });
 }
 
-// Node joins its worker threads at exit, so one blocked in the library holds the exit too: the mode change
-// joins the delivery thread, and the wait runs to its timeout, even after KestPrepareForExit. Both need the
-// library to stop waiting once prepared for exit.
-const WAITS_IN_THE_LIBRARY = 'the library still waits on a worker thread after KestPrepareForExit';
-
 const cases = [
   {
     name: 'process.exit() inside the listener whose delivery waits for it',
@@ -97,27 +92,26 @@ const cases = [
     script: `deliveryWaitingInTheSink(); process.exitCode = 6;`,
     code: 6,
   },
+  // Node joins its worker threads at exit: one waiting in the library for the delivery must stop waiting.
   {
     name: 'process.exit() while a reset on a worker thread waits for that delivery',
     // The awaits let the reset reach its worker thread; the event loop does not turn.
     script: `deliveryWaitingInTheSink(); kest.reset(); for (let i = 0; i < 5; i++) await null;
              sleepHere(200); process.exit(7);`,
     code: 7,
-    todo: WAITS_IN_THE_LIBRARY,
   },
   {
     name: 'process.exit() while waitForDeliveries waits on a worker thread',
     script: `deliveryWaitingInTheSink(); kest.waitForDeliveries(60000); for (let i = 0; i < 5; i++) await null;
              sleepHere(200); process.exit(8);`,
     code: 8,
-    todo: WAITS_IN_THE_LIBRARY,
   },
 ];
 
 // The children mostly wait: run them side by side.
 describe('the process ends', { concurrency: true }, () => {
-  for (const { name, code: expectedCode, output: expectedOutput, todo, ...parts } of cases) {
-    test(name, { todo }, async () => {
+  for (const { name, code: expectedCode, output: expectedOutput, ...parts } of cases) {
+    test(name, async () => {
       const { code, signal, killed, output } = await runChild(childScript(parts));
       assert.equal(killed, false, `the child hung and was killed; it wrote:\n${output}`);
       assert.deepEqual({ code, signal }, { code: expectedCode, signal: null }, output);
