@@ -230,8 +230,8 @@ export declare class Harness implements Disposable {
 
 /** The harness over libKestHarness.so, one per library per process. On the main thread the first load of a
  * library adds an 'exit' listener, ahead of the others, that tells the library not to wait at exit for a
- * delivery whose listener can no longer run, and keeps it loaded until the process ends: the process ends on
- * process.exit(), an uncaught exception or the end of the script, whatever deliveries are pending. */
+ * delivery whose listener can no longer run (the library then stays loaded until the process ends): the
+ * process ends on process.exit(), an uncaught exception or the end of the script, whatever is pending. */
 export declare function loadHarness(options?: LoadOptions): Harness;
 
 /** The library's path, or a HarnessNotFoundError naming every place looked. */
