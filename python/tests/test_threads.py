@@ -1,13 +1,14 @@
 """Callbacks on the engine's own thread: in DELIVER_ON_ENGINE_THREAD triggers answer at once and the library's
 delivery thread delivers later, in due-time order, to the observer registered by then."""
 
+import ctypes
 import threading
 import time
 
 import pytest
 
 from kest import (DELIVER_ON_CALLER, DELIVER_ON_ENGINE_THREAD, DELIVERED, FAILED, NO_OBSERVER, UNKNOWN_EVENT,
-                  EventListenerError)
+                  EventListenerError, FakeEngine)
 
 JOIN = "RtcEngineEventHandler_onJoinChannelSuccess"
 # Delivered to two observers, the current player's and the engine's: one trigger, two listener calls.
@@ -281,6 +282,84 @@ def test_what_a_listener_raised_on_the_delivery_thread_reaches_no_thread_given_i
     with pytest.raises(EventListenerError) as raised:
         kest.wait_for_deliveries()
     assert isinstance(raised.value.__cause__, KeyError)
+
+
+# void (*)(T* this): a destructor as its vtable entry holds it
+Destructor = ctypes.CFUNCTYPE(None, ctypes.c_void_p)
+# int32_t (*)(IApiEngineBase* this, ApiCallParams* params)
+CallApi = ctypes.CFUNCTYPE(ctypes.c_int32, ctypes.c_void_p, ctypes.c_void_p)
+
+
+class ApiEngineInPython:
+    """An API engine over a fake engine whose CallApi runs `before()` and then the stand-in's CallApi: an
+    IApiEngineBase made of a vtable of ctypes callbacks and an object that is only the pointer to it. Its
+    deleting destructor destroys the stand-in's engine."""
+
+    def __init__(self, library, fake, before):
+        create = library.CreateKestApiEngine
+        create.restype, create.argtypes = ctypes.c_void_p, [ctypes.c_void_p]
+        forward = library.TevraWrapperCallApi
+        forward.restype, forward.argtypes = ctypes.c_int32, [ctypes.c_void_p, ctypes.c_void_p]
+        destroy = library.TevraWrapperDestroyApiEngine
+        destroy.restype, destroy.argtypes = None, [ctypes.c_void_p]
+        stand_in = create(fake)
+
+        def call_api(_this, params):
+            before()
+            return forward(stand_in, params)
+
+        self._functions = [Destructor(lambda _this: None), Destructor(lambda _this: destroy(stand_in)),
+                           CallApi(call_api)]
+        # The Itanium layout: offset to top, type info, then the entries (the two destructors, CallApi). The
+        # stand-in's type info, a class derived from IApiEngineBase, satisfies a sanitizer checking the
+        # dynamic type.
+        stand_in_vtable = ctypes.c_void_p.from_address(stand_in).value
+        type_info = ctypes.c_void_p.from_address(stand_in_vtable - ctypes.sizeof(ctypes.c_void_p)).value
+        self._vtable = (ctypes.c_void_p * (2 + len(self._functions)))(
+            0, type_info, *[ctypes.cast(function, ctypes.c_void_p) for function in self._functions])
+        self._object = ctypes.c_void_p(ctypes.addressof(self._vtable) + 2 * ctypes.sizeof(ctypes.c_void_p))
+        self.pointer = ctypes.addressof(self._object)
+
+
+def test_a_fake_engines_calls_hold_the_lock_the_delivery_threads_lookup_takes(kest):
+    # The library's one look at that lock that never waits: a trigger made by a listener on the delivery
+    # thread, for an engine with nothing registered, answers NO_OBSERVER when the lock is free, and
+    # DELIVERED (queued, the lookup left to its delivery) while another thread holds it.
+    engine, bare = initialized(kest), kest.fake_engine()
+    entered, gate, probed, probes = threading.Event(), threading.Event(), threading.Event(), []
+    gate.set()
+
+    def probe(_event, _data):
+        entered.set()
+        if gate.wait(HOLD_SECONDS):
+            probes.append(bare.trigger(JOIN))
+        probed.set()
+
+    kest.on_event(probe)
+    kest.set_delivery_mode(DELIVER_ON_ENGINE_THREAD)
+    assert engine.trigger(JOIN) == DELIVERED
+    kest.wait_for_deliveries()
+    assert probes == [NO_OBSERVER]
+
+    for event in (gate, entered, probed):
+        event.clear()
+    assert engine.trigger(JOIN) == DELIVERED
+    # Its observer found, the delivery waits in the listener for the fake engine's call to be under way.
+    assert entered.wait(HOLD_SECONDS)
+
+    def probe_inside_the_call():
+        gate.set()
+        probed.wait(HOLD_SECONDS)
+
+    library = ctypes.CDLL(kest.path)
+    library.CreateFakeRtcEngine.restype = ctypes.c_void_p
+    fake = library.CreateFakeRtcEngine()
+    api = ApiEngineInPython(library, fake, probe_inside_the_call)
+    with FakeEngine(kest, fake, api.pointer) as registering:
+        assert registering.call("RtcEngine_initialize").code == 0
+    kest.wait_for_deliveries()
+    assert probes == [NO_OBSERVER, DELIVERED]
+    assert [entry["outcome"] for entry in entries(kest, "delivery")][-1] == "observerGone"
 
 
 # (what, a call that must raise, the error, words its message has)

@@ -97,12 +97,11 @@ class Subscription:
 
 
 class _ApiEngine:
-    """An API engine object of the library: CallApi through its vtable, destroyed through slot 0."""
+    """An API engine object of the library: CallApi through each kind's _call_api, destroyed through slot 0."""
 
     def __init__(self, harness, pointer):
         self._harness = harness
         self._pointer = pointer
-        self._call_api = _library.virtual_function(pointer, _API_ENGINE_CALL_API, _library.CallApiFunction)
 
     @property
     def closed(self):
@@ -168,7 +167,12 @@ class _ApiEngine:
 
 
 class DebugEngine(_ApiEngine):
-    """A debug API engine over the process-wide fake engine: its calls are journaled and mocks apply."""
+    """A debug API engine over the process-wide fake engine: its calls are journaled and mocks apply, and its
+    CallApi holds the library's registrations lock itself."""
+
+    def __init__(self, harness, pointer):
+        super().__init__(harness, pointer)
+        self._call_api = _library.virtual_function(pointer, _API_ENGINE_CALL_API, _library.CallApiFunction)
 
     # The library's triggers for this engine kind: plain, with arguments, with arguments and a delay.
     _TRIGGERS = ("TriggerEventWithFakeApiEngine", "KestTriggerEventWithArguments",
@@ -180,11 +184,14 @@ class DebugEngine(_ApiEngine):
 
 class FakeEngine(_ApiEngine):
     """A separate fake engine, driven through the stand-in's own API engine: registrations made by its
-    calls reach only its own triggers, its calls are neither journaled nor mocked, its triggers are."""
+    calls reach only its own triggers, its calls are neither journaled nor mocked, its triggers are.
+    Each call runs through KestCallApiSerialized, holding the lock a debug engine's CallApi holds: the
+    delivery thread looks observers up under it, so a registration never races with a delivery."""
 
     def __init__(self, harness, fake_pointer, api_pointer):
         super().__init__(harness, api_pointer)
         self._fake = fake_pointer
+        self._call_api = harness._c.KestCallApiSerialized
 
     _TRIGGERS = ("TriggerEventWithFakeRtcEngine", "KestTriggerEventWithArgumentsOnFakeEngine",
                  "KestTriggerEventWithArgumentsOnFakeEngineDelayed")
@@ -235,7 +242,8 @@ class Harness:
         return self._track(DebugEngine(self, pointer))
 
     def fake_engine(self):
-        """A new separate fake engine with the stand-in's API engine over it (a context manager)."""
+        """A new separate fake engine with the stand-in's API engine over it (a context manager). Its calls
+        hold the library's registrations lock as a debug engine's do, so they never race with deliveries."""
         create_api_engine = _library.wrapper_function(self._c, "CreateKestApiEngine")
         fake = self._c.CreateFakeRtcEngine()
         api = create_api_engine(fake) if fake else None
