@@ -1,19 +1,24 @@
 """Callbacks on the engine's own thread: in DELIVER_ON_ENGINE_THREAD triggers answer at once and the library's
 delivery thread delivers later, in due-time order, to the observer registered by then."""
 
+import ctypes
 import threading
 import time
 
 import pytest
 
 from kest import (DELIVER_ON_CALLER, DELIVER_ON_ENGINE_THREAD, DELIVERED, FAILED, NO_OBSERVER, UNKNOWN_EVENT,
-                  EventListenerError)
+                  EventListenerError, FakeEngine)
 
 JOIN = "RtcEngineEventHandler_onJoinChannelSuccess"
+# Delivered to two observers, the current player's and the engine's: one trigger, two listener calls.
+SPECTRUM = "AudioSpectrumObserver_onLocalAudioSpectrum"
 # The uid JOIN carries when the trigger chooses none.
 FIXED_UID = 10
 # How long a held listener waits at most: a test failing before it lets go must not hang the run.
 HOLD_SECONDS = 10
+# Threads started one after another, looking for the one glibc gives a stopped thread's id.
+THREADS_TRIED = 50
 # Far longer than the moment between two triggers, however loaded the machine.
 DELAY_MS = 500
 # Longer than any test runs: a delivery this far off is still queued when the test ends.
@@ -171,6 +176,190 @@ def test_a_listener_on_the_delivery_thread_can_neither_wait_nor_change_the_mode(
     # The listener before it was called, and the library saw no exception.
     assert received.uids == [FIXED_UID]
     assert [entry["outcome"] for entry in entries(kest, "delivery")] == ["delivered"]
+
+
+def spectrum_engine(kest):
+    """An engine whose SPECTRUM trigger calls the listeners twice, on the thread that delivers it."""
+    engine = kest.engine()
+    player = engine.call("RtcEngine_createMediaPlayer").json()["result"]
+    assert engine.call("MediaPlayer_registerMediaPlayerAudioSpectrumObserver", {"playerId": player}).code == 0
+    assert engine.call("RtcEngine_registerAudioSpectrumObserver").code == 0
+    return engine
+
+
+@pytest.mark.parametrize("mode", [DELIVER_ON_CALLER, DELIVER_ON_ENGINE_THREAD], ids=["caller", "engine thread"])
+def test_every_error_a_trigger_or_a_wait_collects_is_raised(kest, mode):
+    engine = spectrum_engine(kest)
+    raised_here = []
+
+    def broken(event, _data):
+        raised_here.append(KeyError(event, len(raised_here)))
+        raise raised_here[-1]
+
+    kest.on_event(broken)
+    kest.set_delivery_mode(mode)
+    with pytest.raises(EventListenerError, match=r"\(and 1 more\)") as raised:
+        # On the caller the trigger raises; on the engine's thread it queues and the wait raises.
+        assert engine.trigger(SPECTRUM) == DELIVERED
+        kest.wait_for_deliveries()
+    assert list(raised.value.errors) == raised_here and len(raised_here) == 2
+    assert raised.value.__cause__ is raised_here[0]
+    kest.wait_for_deliveries()
+
+
+def test_a_listeners_error_goes_to_the_trigger_on_its_thread_not_to_another_threads_wait(kest):
+    engine = spectrum_engine(kest)
+    heard, between, go = [], threading.Event(), threading.Event()
+
+    def listener(event, _data):
+        heard.append(event)
+        if len(heard) == 1:
+            raise KeyError(event)
+        # The first error is held now, and the trigger that delivered it has not returned.
+        between.set()
+        go.wait(HOLD_SECONDS)
+
+    kest.on_event(listener)
+    outcome = []
+
+    def fire():
+        try:
+            outcome.append(engine.trigger(SPECTRUM))
+        except EventListenerError as error:
+            outcome.append(error)
+
+    thread = threading.Thread(target=fire)
+    thread.start()
+    try:
+        assert between.wait(HOLD_SECONDS)
+        # Nothing ran on the delivery thread: this wait has nothing to raise, whatever another thread's
+        # trigger holds.
+        kest.wait_for_deliveries()
+    finally:
+        go.set()
+        thread.join()
+    [error] = outcome
+    assert isinstance(error, EventListenerError) and isinstance(error.__cause__, KeyError)
+    assert heard == [SPECTRUM, SPECTRUM]
+
+
+def test_what_a_listener_raised_on_the_delivery_thread_reaches_no_thread_given_its_id(kest):
+    engine = initialized(kest)
+    ran, delivery_thread = threading.Event(), []
+
+    def broken(event, _data):
+        delivery_thread.append(threading.get_ident())
+        ran.set()
+        raise KeyError(event)
+
+    subscription = kest.on_event(broken)
+    kest.set_delivery_mode(DELIVER_ON_ENGINE_THREAD)
+    assert engine.trigger(JOIN) == DELIVERED
+    assert ran.wait(HOLD_SECONDS)
+    # Waits for the running delivery and stops its thread, whose id glibc then gives to a thread started
+    # after it.
+    kest.set_delivery_mode(DELIVER_ON_CALLER)
+    subscription.cancel()
+    outcomes = []
+
+    def trigger_if_given_the_id():
+        if threading.get_ident() == delivery_thread[0]:
+            try:
+                outcomes.append(engine.trigger(JOIN))
+            except EventListenerError as error:
+                outcomes.append(error)
+
+    for _ in range(THREADS_TRIED):
+        thread = threading.Thread(target=trigger_if_given_the_id)
+        thread.start()
+        thread.join()
+        if outcomes:
+            break
+    if not outcomes:
+        pytest.skip(f"none of {THREADS_TRIED} threads got the stopped delivery thread's id")
+    # That thread's own trigger delivered with no fault; the fault goes to the next wait.
+    assert outcomes == [DELIVERED]
+    with pytest.raises(EventListenerError) as raised:
+        kest.wait_for_deliveries()
+    assert isinstance(raised.value.__cause__, KeyError)
+
+
+# void (*)(T* this): a destructor as its vtable entry holds it
+Destructor = ctypes.CFUNCTYPE(None, ctypes.c_void_p)
+# int32_t (*)(IApiEngineBase* this, ApiCallParams* params)
+CallApi = ctypes.CFUNCTYPE(ctypes.c_int32, ctypes.c_void_p, ctypes.c_void_p)
+
+
+class ApiEngineInPython:
+    """An API engine over a fake engine whose CallApi runs `before()` and then the stand-in's CallApi: an
+    IApiEngineBase made of a vtable of ctypes callbacks and an object that is only the pointer to it. Its
+    deleting destructor destroys the stand-in's engine."""
+
+    def __init__(self, library, fake, before):
+        create = library.CreateKestApiEngine
+        create.restype, create.argtypes = ctypes.c_void_p, [ctypes.c_void_p]
+        forward = library.TevraWrapperCallApi
+        forward.restype, forward.argtypes = ctypes.c_int32, [ctypes.c_void_p, ctypes.c_void_p]
+        destroy = library.TevraWrapperDestroyApiEngine
+        destroy.restype, destroy.argtypes = None, [ctypes.c_void_p]
+        stand_in = create(fake)
+
+        def call_api(_this, params):
+            before()
+            return forward(stand_in, params)
+
+        self._functions = [Destructor(lambda _this: None), Destructor(lambda _this: destroy(stand_in)),
+                           CallApi(call_api)]
+        # The Itanium layout: offset to top, type info, then the entries (the two destructors, CallApi). The
+        # stand-in's type info, a class derived from IApiEngineBase, satisfies a sanitizer checking the
+        # dynamic type.
+        stand_in_vtable = ctypes.c_void_p.from_address(stand_in).value
+        type_info = ctypes.c_void_p.from_address(stand_in_vtable - ctypes.sizeof(ctypes.c_void_p)).value
+        self._vtable = (ctypes.c_void_p * (2 + len(self._functions)))(
+            0, type_info, *[ctypes.cast(function, ctypes.c_void_p) for function in self._functions])
+        self._object = ctypes.c_void_p(ctypes.addressof(self._vtable) + 2 * ctypes.sizeof(ctypes.c_void_p))
+        self.pointer = ctypes.addressof(self._object)
+
+
+def test_a_fake_engines_calls_hold_the_lock_the_delivery_threads_lookup_takes(kest):
+    # The library's one look at that lock that never waits: a trigger made by a listener on the delivery
+    # thread, for an engine with nothing registered, answers NO_OBSERVER when the lock is free, and
+    # DELIVERED (queued, the lookup left to its delivery) while another thread holds it.
+    engine, bare = initialized(kest), kest.fake_engine()
+    entered, gate, probed, probes = threading.Event(), threading.Event(), threading.Event(), []
+    gate.set()
+
+    def probe(_event, _data):
+        entered.set()
+        if gate.wait(HOLD_SECONDS):
+            probes.append(bare.trigger(JOIN))
+        probed.set()
+
+    kest.on_event(probe)
+    kest.set_delivery_mode(DELIVER_ON_ENGINE_THREAD)
+    assert engine.trigger(JOIN) == DELIVERED
+    kest.wait_for_deliveries()
+    assert probes == [NO_OBSERVER]
+
+    for event in (gate, entered, probed):
+        event.clear()
+    assert engine.trigger(JOIN) == DELIVERED
+    # Its observer found, the delivery waits in the listener for the fake engine's call to be under way.
+    assert entered.wait(HOLD_SECONDS)
+
+    def probe_inside_the_call():
+        gate.set()
+        probed.wait(HOLD_SECONDS)
+
+    library = ctypes.CDLL(kest.path)
+    library.CreateFakeRtcEngine.restype = ctypes.c_void_p
+    fake = library.CreateFakeRtcEngine()
+    api = ApiEngineInPython(library, fake, probe_inside_the_call)
+    with FakeEngine(kest, fake, api.pointer) as registering:
+        assert registering.call("RtcEngine_initialize").code == 0
+    kest.wait_for_deliveries()
+    assert probes == [NO_OBSERVER, DELIVERED]
+    assert [entry["outcome"] for entry in entries(kest, "delivery")][-1] == "observerGone"
 
 
 # (what, a call that must raise, the error, words its message has)

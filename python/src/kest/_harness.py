@@ -68,7 +68,17 @@ class CallResult(NamedTuple):
 
 
 class EventListenerError(RuntimeError):
-    """An event listener raised while the library was delivering an event; the original is its cause."""
+    """An event listener raised while the library was delivering an event; the original is its cause, and
+    `errors` holds every one raised for the same call (or the same wait), in order."""
+
+    errors = ()
+
+
+def _raise_listener_errors(errors):
+    more = f" (and {len(errors) - 1} more)" if len(errors) > 1 else ""
+    error = EventListenerError(f"delivering an event to a listener failed: {errors[0]!r}{more}")
+    error.errors = tuple(errors)
+    raise error from errors[0]
 
 
 class Subscription:
@@ -87,12 +97,11 @@ class Subscription:
 
 
 class _ApiEngine:
-    """An API engine object of the library: CallApi through its vtable, destroyed through slot 0."""
+    """An API engine object of the library: CallApi through each kind's _call_api, destroyed through slot 0."""
 
     def __init__(self, harness, pointer):
         self._harness = harness
         self._pointer = pointer
-        self._call_api = _library.virtual_function(pointer, _API_ENGINE_CALL_API, _library.CallApiFunction)
 
     @property
     def closed(self):
@@ -114,8 +123,7 @@ class _ApiEngine:
         pointer = self._open_pointer()
         result = ctypes.create_string_buffer(size)
         record.result = ctypes.cast(result, ctypes.c_void_p)
-        code = self._call_api(pointer, ctypes.byref(record))
-        self._harness._raise_listener_errors()
+        code = self._harness._delivering_to_caller(self._call_api, pointer, ctypes.byref(record))
         return CallResult(code, result.value.decode("utf-8", "replace"))
 
     def trigger(self, event, data="{}", *, args=None, delay_ms=None):
@@ -137,9 +145,8 @@ class _ApiEngine:
             function, extra = ((with_arguments, ()) if delay_ms is None else
                                (delayed, (_arguments.int32(delay_ms, "delay_ms", minimum=0),)))
             record = self._harness._record(event, "event name", dict(args))
-        code = getattr(self._harness._c, function)(self._trigger_target(), ctypes.byref(record), *extra)
-        self._harness._raise_listener_errors()
-        return code
+        return self._harness._delivering_to_caller(getattr(self._harness._c, function), self._trigger_target(),
+                                                   ctypes.byref(record), *extra)
 
     def close(self):
         """Destroys the object (again: nothing)."""
@@ -160,7 +167,12 @@ class _ApiEngine:
 
 
 class DebugEngine(_ApiEngine):
-    """A debug API engine over the process-wide fake engine: its calls are journaled and mocks apply."""
+    """A debug API engine over the process-wide fake engine: its calls are journaled and mocks apply, and its
+    CallApi holds the library's registrations lock itself."""
+
+    def __init__(self, harness, pointer):
+        super().__init__(harness, pointer)
+        self._call_api = _library.virtual_function(pointer, _API_ENGINE_CALL_API, _library.CallApiFunction)
 
     # The library's triggers for this engine kind: plain, with arguments, with arguments and a delay.
     _TRIGGERS = ("TriggerEventWithFakeApiEngine", "KestTriggerEventWithArguments",
@@ -172,11 +184,14 @@ class DebugEngine(_ApiEngine):
 
 class FakeEngine(_ApiEngine):
     """A separate fake engine, driven through the stand-in's own API engine: registrations made by its
-    calls reach only its own triggers, its calls are neither journaled nor mocked, its triggers are."""
+    calls reach only its own triggers, its calls are neither journaled nor mocked, its triggers are.
+    Each call runs through KestCallApiSerialized, holding the lock a debug engine's CallApi holds: the
+    delivery thread looks observers up under it, so a registration never races with a delivery."""
 
     def __init__(self, harness, fake_pointer, api_pointer):
         super().__init__(harness, api_pointer)
         self._fake = fake_pointer
+        self._call_api = harness._c.KestCallApiSerialized
 
     _TRIGGERS = ("TriggerEventWithFakeRtcEngine", "KestTriggerEventWithArgumentsOnFakeEngine",
                  "KestTriggerEventWithArgumentsOnFakeEngineDelayed")
@@ -200,9 +215,13 @@ class Harness:
         self.path = path
         self._engines = set()
         self._listeners = []
-        # (thread, exception) for each listener that raised: the sink runs on the delivery thread too.
-        self._listener_errors = []
-        self._listener_errors_lock = threading.Lock()
+        # Per thread, the errors list of the package's call running there: what a listener raises on that
+        # thread belongs to that call.
+        self._calls = threading.local()
+        # What listeners raised on a thread with no call of the package running, the delivery thread: for the
+        # next wait_for_deliveries(). Thread ids would not do: glibc gives a stopped thread's id to a new one.
+        self._delivery_errors = []
+        self._delivery_errors_lock = threading.Lock()
         # Result buffers must hold the longest mocked result: the library copies mocks unbounded.
         self._longest_mock = 0
         self._changed_journal_limit = False
@@ -223,7 +242,8 @@ class Harness:
         return self._track(DebugEngine(self, pointer))
 
     def fake_engine(self):
-        """A new separate fake engine with the stand-in's API engine over it (a context manager)."""
+        """A new separate fake engine with the stand-in's API engine over it (a context manager). Its calls
+        hold the library's registrations lock as a debug engine's do, so they never race with deliveries."""
         create_api_engine = _library.wrapper_function(self._c, "CreateKestApiEngine")
         fake = self._c.CreateFakeRtcEngine()
         api = create_api_engine(fake) if fake else None
@@ -338,12 +358,16 @@ class Harness:
 
     def wait_for_deliveries(self, timeout=DEFAULT_DELIVERY_TIMEOUT):
         """Waits until no delivery is queued or running, for at most `timeout` seconds; TimeoutError if some
-        still are. Then raises EventListenerError for a listener that raised on the delivery thread."""
+        still are. Then raises EventListenerError for what listeners raised on the delivery thread since the last
+        wait (what one raises on a caller's thread goes to the call that delivered it)."""
         code = self._c.KestWaitForDeliveries(_arguments.milliseconds(timeout, "timeout"))
         if code == _TIMED_OUT:
             raise TimeoutError(f"deliveries still pending after {timeout} s: {self.pending_deliveries()}")
         self._check_delivery_answer("wait_for_deliveries()", code)
-        self._raise_listener_errors(every_thread=True)
+        with self._delivery_errors_lock:
+            errors, self._delivery_errors = self._delivery_errors, []
+        if errors:
+            _raise_listener_errors(errors)
 
     def pending_deliveries(self):
         """Deliveries queued or running now."""
@@ -372,8 +396,8 @@ class Harness:
         for engine in list(self._engines):
             engine.close()
         self._listeners.clear()
-        with self._listener_errors_lock:
-            self._listener_errors.clear()
+        with self._delivery_errors_lock:
+            self._delivery_errors.clear()
         if self._changed_journal_limit:
             self._c.KestJournalSetLimit(DEFAULT_JOURNAL_LIMIT)
             self._changed_journal_limit = False
@@ -398,8 +422,8 @@ class Harness:
     def on_event(self, callback):
         """Calls `callback(event, data)` for every event the stand-in's observers forward (data is the
         callback's arguments, parsed), on the thread the callback runs on. A listener that raises makes the
-        call or trigger that delivered the event raise EventListenerError; on the delivery thread, the next
-        wait_for_deliveries()."""
+        call or trigger that delivered the event on that thread raise EventListenerError once it returns; on
+        the delivery thread, the next wait_for_deliveries(). No other thread's call raises it."""
         if not callable(callback):
             raise TypeError(f"callback must be callable, not {type(callback).__name__}")
         if self._sink is None:
@@ -417,21 +441,28 @@ class Harness:
             for subscription in list(self._listeners):
                 subscription.callback(name, arguments)
         except Exception as error:  # pylint: disable=broad-except
-            # Nothing may propagate into the library: held for the thread that called it, until its call
-            # returns (or, from the delivery thread, until someone waits for the deliveries).
-            with self._listener_errors_lock:
-                self._listener_errors.append((threading.get_ident(), error))
+            # Nothing may propagate into the library: held for the call running on this thread, or else
+            # (on the delivery thread) for the next wait.
+            errors = getattr(self._calls, "errors", None)
+            if errors is not None:
+                errors.append(error)
+            else:
+                with self._delivery_errors_lock:
+                    self._delivery_errors.append(error)
 
-    def _raise_listener_errors(self, every_thread=False):
-        # Only this thread's: what a listener raised on the delivery thread has nothing to do with the call
-        # this thread happens to be making.
-        here = threading.get_ident()
-        with self._listener_errors_lock:
-            raised = [error for thread, error in self._listener_errors if every_thread or thread == here]
-            self._listener_errors[:] = [(thread, error) for thread, error in self._listener_errors
-                                        if not (every_thread or thread == here)]
-        if raised:
-            raise EventListenerError(f"delivering an event to a listener failed: {raised[0]!r}") from raised[0]
+    def _delivering_to_caller(self, function, *arguments):
+        """Runs a library function that may deliver events on this thread; once it returns, raises what the
+        listeners raised meanwhile. A call made from a listener collects its own, and the outer call's go on
+        after it."""
+        outer = getattr(self._calls, "errors", None)
+        errors = self._calls.errors = []
+        try:
+            answer = function(*arguments)
+        finally:
+            self._calls.errors = outer
+        if errors:
+            _raise_listener_errors(errors)
+        return answer
 
     def _record(self, name, what, data):
         return _library.ApiCallParams(name=_arguments.text(name, what), data=_arguments.json_text(data))

@@ -84,6 +84,7 @@ _HARNESS_FUNCTIONS = {
     "KestPendingDeliveries": (_i32, []),
     "KestTriggerEventWithArgumentsDelayed": (_i32, [_pointer, _record, _i32]),
     "KestTriggerEventWithArgumentsOnFakeEngineDelayed": (_i32, [_pointer, _record, _i32]),
+    "KestCallApiSerialized": (_i32, [_pointer, _record]),
 }
 
 # The stand-in binding library's, reached through the harness library's handle (the stand-in is one of
