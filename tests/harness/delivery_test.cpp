@@ -458,8 +458,8 @@ TEST_F(Deliveries, ExitOrUnloadWhileACallbackRunsLeavesItEverythingItUses) {
       {"observer sleeps and raises, exit", Callback::kSleepsAndRaises, End::kExit},
       {"observer never returns, exit after KestPrepareForExit", Callback::kNeverEnds, End::kExitAfterPrepare},
   };
-  // Reached from a sink and an observer, in the child; set before each child is made.
-  static Gate reached;
+  // Reached from a sink and an observer, in the child, also while it exits: never destroyed.
+  static Gate& reached = *new Gate;
   static Callback callback;
   static const auto inside = [] {
     reached.pass();
