@@ -267,6 +267,12 @@ constexpr parameter_kind::Made<Make> made(const char* name) {
 
 // ---- Events ---------------------------------------------------------------------------------------------
 
+// A family's declarations, each once, in order.
+template <class... Events>
+constexpr ValueList<Events...> declarationList(Events... events) {
+  return valueList(events...);
+}
+
 template <auto kCallback, class... Parameters>
 struct EventDeclaration {
   const char* event;     // the event's name after its family's prefix
@@ -274,7 +280,7 @@ struct EventDeclaration {
   int slot;              // of the callback; -1 when the interface has none
   const char* file;
   int line;
-  std::tuple<Parameters...> parameters;
+  ValueList<Parameters...> parameters;
 };
 
 template <auto kCallback>
@@ -287,11 +293,67 @@ struct EventHead {
 
   template <class... Parameters>
   constexpr EventDeclaration<kCallback, Parameters...> operator()(Parameters... parameters) const {
-    return {event, callback, slot, file, line, {parameters...}};
+    return {event, callback, slot, file, line, {{parameters}...}};
   }
 };
 
 namespace event_declaration {
+
+// A slot's operations with its type erased: building, choosing, reading, parsing and describing are written
+// once, outside the templates, so that an event instantiates nothing but the call of its callback.
+struct SlotOperations {
+  std::size_t size;
+  std::size_t alignment;
+  void (*construct)(void* storage, const void* parameter);
+  void (*destroy)(void* slot) noexcept;
+  void (*choose)(void* slot, const void* parameter, const nlohmann::json& chosen, ArgumentReader& reader);
+  // Checks a value for the second name; null for kinds that cover one argument.
+  void (*agree)(const void* slot, const void* parameter, const nlohmann::json& chosen,
+                ArgumentReader& reader);
+  nlohmann::json (*describe)(const void* slot, const void* parameter);
+};
+
+template <class Parameter, class Slot>
+struct SlotOperationsOf {
+  static void construct(void* storage, const void* parameter) {
+    ::new (storage) Slot(*static_cast<const Parameter*>(parameter));
+  }
+  static void destroy(void* slot) noexcept { static_cast<Slot*>(slot)->~Slot(); }
+  static void choose(void* slot, const void* parameter, const nlohmann::json& chosen,
+                     ArgumentReader& reader) {
+    static_cast<Slot*>(slot)->choose(*static_cast<const Parameter*>(parameter), chosen, reader);
+  }
+  static void agree(const void* slot, const void* parameter, const nlohmann::json& chosen,
+                    ArgumentReader& reader) {
+    static_cast<const Slot*>(slot)->agree(*static_cast<const Parameter*>(parameter), chosen, reader);
+  }
+  static nlohmann::json describe(const void* slot, const void* parameter) {
+    return static_cast<const Slot*>(slot)->describe(*static_cast<const Parameter*>(parameter));
+  }
+  static constexpr auto agreeing() {
+    using Agree = decltype(SlotOperations::agree);
+    if constexpr (Parameter::kArity == 2) {
+      return static_cast<Agree>(&agree);
+    } else {
+      return Agree{nullptr};
+    }
+  }
+  static constexpr SlotOperations kOperations{sizeof(Slot), alignof(Slot), &construct, &destroy,
+                                              &choose,      agreeing(),    &describe};
+};
+
+// One declared parameter: its names, its declaration, its slot's operations and its place among the slots.
+struct ParameterEntry {
+  const char* name;
+  const char* countName;  // the second argument's name; null for kinds that cover one argument
+  const void* declared;
+  const SlotOperations* operations;
+  std::size_t offset = 0;
+};
+
+// What an event's slots may take, checked when it is declared: they are built on the stack.
+inline constexpr std::size_t kMaxParameters = 16;
+inline constexpr std::size_t kMaxSlotBytes = 2048;
 
 template <class Callback>
 struct CallbackArguments;
@@ -319,11 +381,14 @@ constexpr std::array<std::size_t, sizeof...(Parameters) + 1> firstArguments() {
   return first;
 }
 
+// The slot types of a declaration (a std::tuple used as a list of types only) and how the callback's
+// arguments come from them.
 template <class Declaration>
 struct Slots;
-template <auto kCallback, class... Parameters>
-struct Slots<EventDeclaration<kCallback, Parameters...>> {
-  using ArgTypes = typename CallbackArguments<decltype(kCallback)>::Types;
+template <auto kCallbackValue, class... Parameters>
+struct Slots<EventDeclaration<kCallbackValue, Parameters...>> {
+  static constexpr auto kCallback = kCallbackValue;
+  using ArgTypes = typename CallbackArguments<decltype(kCallbackValue)>::Types;
   static constexpr auto kFirst = firstArguments<Parameters...>();
   static_assert(kFirst.back() == std::tuple_size_v<ArgTypes>,
                 "the parameters must cover the callback's arguments exactly");
@@ -333,154 +398,100 @@ struct Slots<EventDeclaration<kCallback, Parameters...>> {
       -> std::tuple<decltype(slotType<Parameters, ArgTypes, kFirst[kIndex]>(
           std::make_index_sequence<Parameters::kArity>()))...>;
   using Type = decltype(types(std::index_sequence_for<Parameters...>()));
+
+  // The parameter whose slot holds argument `argument`.
+  static constexpr std::size_t slotOf(std::size_t argument) {
+    std::size_t slot = 0;
+    while (kFirst[slot + 1] <= argument) ++slot;
+    return slot;
+  }
 };
 
-template <class Declaration>
-using SlotsOf = typename Slots<Declaration>::Type;
-
-template <class Declaration, std::size_t... kIndex>
-SlotsOf<Declaration> makeSlots(const Declaration& event, std::index_sequence<kIndex...>) {
-  return SlotsOf<Declaration>(std::get<kIndex>(event.parameters)...);
-}
-
-template <auto kCallback, class Observer, class ArgsTuple>
-void invoke(Observer* observer, ArgsTuple&& args) {
-  if constexpr (kCallback != nullptr) {
-    std::apply(
-        [observer](auto&&... values) { (observer->*kCallback)(std::forward<decltype(values)>(values)...); },
-        std::forward<ArgsTuple>(args));
+template <class Parameter, class Slot>
+constexpr ParameterEntry parameterEntry(const Parameter& parameter) {
+  if constexpr (Parameter::kArity == 2) {
+    return {parameter.name, parameter.countName, &parameter, &SlotOperationsOf<Parameter, Slot>::kOperations,
+            0};
+  } else {
+    return {parameter.name, nullptr, &parameter, &SlotOperationsOf<Parameter, Slot>::kOperations, 0};
   }
 }
 
-// Builds the arguments, lets `choose` override them, invokes the callback and releases the arguments. A null
-// `observer` only builds and chooses: what a queued trigger checks before it answers.
-template <auto kCallback, class... Parameters, class Observer, class Choose>
-void deliver(const EventDeclaration<kCallback, Parameters...>& event, Observer* observer, Choose&& choose) {
-  auto slots = makeSlots(event, std::index_sequence_for<Parameters...>());
-  std::forward<Choose>(choose)(slots);
-  if (observer == nullptr) return;
-  std::apply([observer](auto&... slot) { invoke<kCallback>(observer, std::tuple_cat(slot.args()...)); },
-             slots);
+template <class SlotTypes, std::size_t... kIndex, class... Parameters>
+std::array<ParameterEntry, sizeof...(Parameters)> parameterEntries(
+    const value_list::ListOf<std::index_sequence<kIndex...>, Parameters...>& parameters) {
+  static_assert(sizeof...(kIndex) <= kMaxParameters, "more parameters than an event's slots take");
+  static_assert((std::size_t{0} + ... +
+                 (sizeof(std::tuple_element_t<kIndex, SlotTypes>) +
+                  alignof(std::tuple_element_t<kIndex, SlotTypes>))) <= kMaxSlotBytes,
+                "larger slots than an event's slots take");
+  return {parameterEntry<Parameters, std::tuple_element_t<kIndex, SlotTypes>>(
+      static_cast<const value_list::Element<kIndex, Parameters>&>(parameters).value)...};
 }
 
-// The parameter names a test may use, in order: each parameter's name, then its second name if it has one.
-template <class... Parameters>
-std::vector<std::string_view> parameterNames(const std::tuple<Parameters...>& parameters) {
-  std::vector<std::string_view> names;
-  std::apply(
-      [&names](const auto&... parameter) {
-        [[maybe_unused]] const auto add = [&names](const auto& one) {
-          names.emplace_back(one.name);
-          if constexpr (std::decay_t<decltype(one)>::kArity == 2) names.emplace_back(one.countName);
-        };
-        (add(parameter), ...);
-      },
-      parameters);
-  return names;
-}
+// Invokes the declared callback on `observer` with the arguments the slots hold.
+template <class Observer, class Declaration>
+struct Invocation {
+  using Shape = Slots<Declaration>;
+  using ArgTypes = typename Shape::ArgTypes;
 
-// Calls `visit(parameter, slot)` for every parameter of an event with its slot, in order.
-template <class... Parameters, class SlotTuple, class Visit, std::size_t... kIndex>
-void forEachParameter(const std::tuple<Parameters...>& parameters, SlotTuple& slots,
-                      [[maybe_unused]] Visit&& visit, std::index_sequence<kIndex...>) {
-  (visit(std::get<kIndex>(parameters), std::get<kIndex>(slots)), ...);
-}
-template <class... Parameters, class SlotTuple, class Visit>
-void forEachParameter(const std::tuple<Parameters...>& parameters, SlotTuple& slots, Visit&& visit) {
-  forEachParameter(parameters, slots, std::forward<Visit>(visit), std::index_sequence_for<Parameters...>());
-}
-
-enum class Member { kUnknown, kParameter, kSecondName };
-
-// Whether `name` is the declared name `declared`, read no further than its terminator.
-inline bool isNamed(std::string_view name, const char* declared) {
-  for (const char c : name) {
-    if (*declared == '\0' || *declared != c) return false;
-    ++declared;
+  template <std::size_t kArgument>
+  static std::tuple_element_t<kArgument, ArgTypes> argument(void* const* slots) {
+    constexpr std::size_t kSlot = Shape::slotOf(kArgument);
+    using Slot = std::tuple_element_t<kSlot, typename Shape::Type>;
+    return std::get<kArgument - Shape::kFirst[kSlot]>(static_cast<Slot*>(slots[kSlot])->args());
   }
-  return *declared == '\0';
-}
 
-// Member `name` of a test's arguments: a parameter's own name chooses its value (unless `secondNames`), the
-// second name of an array or buffer (its count or length) must agree with it (only when `secondNames`).
-template <class... Parameters, class SlotTuple>
-Member applyMember(const std::tuple<Parameters...>& parameters, SlotTuple& slots, std::string_view name,
-                   const nlohmann::json& chosen, bool secondNames, ArgumentReader& reader) {
-  Member member = Member::kUnknown;
-  forEachParameter(parameters, slots, [&](const auto& parameter, auto& slot) {
-    if (member != Member::kUnknown) return;
-    if (isNamed(name, parameter.name)) {
-      member = Member::kParameter;
-      if (!secondNames) reader.within(name, [&] { slot.choose(parameter, chosen, reader); });
-    } else if constexpr (std::decay_t<decltype(parameter)>::kArity == 2) {
-      if (isNamed(name, parameter.countName)) {
-        member = Member::kSecondName;
-        if (secondNames) reader.within(name, [&] { slot.agree(parameter, chosen, reader); });
-      }
-    }
-  });
-  return member;
-}
+  template <std::size_t... kArgument>
+  static void call(Observer* observer, [[maybe_unused]] void* const* slots,
+                   std::index_sequence<kArgument...>) {
+    (observer->*Shape::kCallback)(argument<kArgument>(slots)...);
+  }
 
-// Applies a test's arguments object to the slots: first every parameter's own name, then the second names
-// (counts, lengths), which must agree with what the first made.
-template <class... Parameters, class SlotTuple>
-void chooseArguments(const std::tuple<Parameters...>& parameters, SlotTuple& slots,
-                     const nlohmann::json& arguments, ArgumentReader& reader) {
-  if (!arguments.is_object()) reader.fail("an object of the event's parameters", arguments);
-  for (const bool secondNames : {false, true}) {
-    for (const auto& [name, chosen] : arguments.items()) {
-      if (applyMember(parameters, slots, name, chosen, secondNames, reader) == Member::kUnknown) {
-        reader.failUnknown(name, parameterNames(parameters));
-      }
+  static void invoke(void* observer, void* const* slots) {
+    if constexpr (Shape::kCallback != nullptr) {
+      call(static_cast<Observer*>(observer), slots, std::make_index_sequence<std::tuple_size_v<ArgTypes>>());
+    } else {
+      static_cast<void>(observer);
+      static_cast<void>(slots);
     }
   }
-}
-
-// The fast way to the same choice as chooseArguments, member by member from the text itself. Throws
-// MemberReader::Refused, having invoked nothing, for whatever chooseArguments would refuse (and, rarely, for
-// a text it would take, such as a member named twice whose first value is refused), so that the caller
-// runs chooseArguments on fresh slots, which names the fault.
-template <class... Parameters, class SlotTuple>
-void chooseFromText(const std::tuple<Parameters...>& parameters, SlotTuple& slots, const char* data,
-                    uint64_t length, ArgumentReader& reader) {
-  struct Context {
-    const std::tuple<Parameters...>& parameters;
-    SlotTuple& slots;
-    ArgumentReader& reader;
-    std::vector<std::pair<std::string, nlohmann::json>> secondNames;  // checked once every member is in
-  } context{parameters, slots, reader, {}};
-  const MemberReader::Take take = [](void* opaque, std::string_view name, const nlohmann::json& chosen) {
-    Context& c = *static_cast<Context*>(opaque);
-    switch (applyMember(c.parameters, c.slots, name, chosen, false, c.reader)) {
-      case Member::kUnknown:
-        throw MemberReader::Refused{};
-      case Member::kSecondName:
-        c.secondNames.emplace_back(std::string(name), chosen);
-        break;
-      case Member::kParameter:
-        break;
-    }
-  };
-  try {
-    MemberReader::read(data, length, take, &context);
-    for (const auto& [name, chosen] : context.secondNames)
-      applyMember(parameters, slots, name, chosen, true, reader);
-  } catch (const std::exception&) {
-    throw MemberReader::Refused{};
-  }
-}
+};
 
 }  // namespace event_declaration
 
-// What a table holds for a declared event beside its fixed-value entry.
+// A declared event as the table holds it: its names, its parameters with their slots' operations, and the
+// one function made for the event itself, which invokes its callback with what the slots hold. The rest
+// (building the slots, reading a test's arguments, checking, describing) runs in one place for every event.
+// Made when the family's table is built and never destroyed, as the table.
 struct EventDetails {
+  // Sees the slots, in parameter order, before the callback is invoked; may throw.
+  using ChooseSlots = void (*)(void* context, void* const* slots);
+
+  const char* family;    // the family's prefix
+  const char* name;      // the event's name after it
+  const char* callback;  // null when the interface has none
+  int slot;              // of the callback; -1 when the interface has none
+  const LogSite* site;
+  void* (*observerOf)(void* trigger);  // the trigger object's observer
+  void (*invoke)(void* observer, void* const* slots);
+  std::vector<event_declaration::ParameterEntry> parameters;
+
+  // The event with its fixed values on a trigger object of its family, after `data` is proved well-formed.
+  int32_t fixed(void* trigger, const char* data, uint64_t length) const;
   // The event fired with a test's arguments (`data`, a JSON object) on a trigger object of its family.
-  int32_t (*withArguments)(void* trigger, const char* event, const char* data, uint64_t length);
+  int32_t withArguments(void* trigger, const char* event, const char* data, uint64_t length) const;
   // What firing the event with `data` (its arguments when `withArguments`) would answer before invoking:
   // kTriggerDelivered, or kTriggerFailed with the record the trigger writes. Invokes nothing.
-  int32_t (*check)(const char* event, const char* data, uint64_t length, bool withArguments);
-  nlohmann::json (*describe)();
+  int32_t check(const char* event, const char* data, uint64_t length, bool withArguments) const;
+  nlohmann::json describe() const;
+
+ private:
+  // Builds the arguments, runs `choose` on them, invokes the callback on `observer` and releases the
+  // arguments. A null `observer` only builds and chooses: what a queued trigger checks before it answers.
+  void deliver(void* observer, ChooseSlots choose, void* context) const;
+  // The event with the arguments `data` chooses, on `observer` (null: chosen and released, not invoked).
+  int32_t deliverChosen(void* observer, const char* event, const char* data, uint64_t length) const;
 };
 
 // "tevra::rtc::<family class>::trigger<Callback>", the function a declared event's records name.
@@ -489,107 +500,51 @@ std::string triggerMethodName(std::string_view familyClass, std::string_view cal
 // Throws unless the `length` bytes at `data` are one well-formed JSON value; returns it.
 nlohmann::json parseArguments(const char* data, uint64_t length);
 
-// Event `kIndex` of the family whose trigger class is Trigger and whose declarations are kEvents.
-template <class Trigger, const auto& kEvents, std::size_t kIndex>
-struct DeclaredEvent {
-  static constexpr const auto& kEvent = std::get<kIndex>(kEvents);
-
-  // Never destroyed, as the tables are.
-  static const spdlog::source_loc& site() {
-    static const LogSite& site =
-        *new LogSite(kEvent.file, kEvent.line, triggerMethodName(Trigger::kClassName, kEvent.event));
-    return site.location();
-  }
-
-  static int32_t fixed(void* trigger, const char* data, uint64_t length, std::string&) {
-    return runTrigger(site(), data, length, [trigger] {
-      event_declaration::deliver(kEvent, static_cast<Trigger*>(trigger)->observer, [](auto&) {});
-    });
-  }
-
-  static int32_t withArguments(void* trigger, const char* event, const char* data, uint64_t length) {
-    return deliverChosen(static_cast<Trigger*>(trigger)->observer, event, data, length);
-  }
-
-  static int32_t check(const char* event, const char* data, uint64_t length, bool withArguments) {
-    using Observer = std::remove_pointer_t<decltype(Trigger::observer)>;
-    if (withArguments) return deliverChosen(static_cast<Observer*>(nullptr), event, data, length);
-    return runTrigger(site(), data, length, [] {});
-  }
-
-  // The event with the arguments `data` chooses, on `observer` (null: chosen and released, not invoked).
-  template <class Observer>
-  static int32_t deliverChosen(Observer* observer, const char* event, const char* data, uint64_t length) {
-    return guardTrigger(site(), [&] {
-      {
-        ArgumentStore store;
-        ArgumentReader reader(event, store, /*track=*/false);
-        try {
-          event_declaration::deliver(kEvent, observer, [&](auto& slots) {
-            event_declaration::chooseFromText(kEvent.parameters, slots, data, length, reader);
-          });
-          return;
-        } catch (const MemberReader::Refused&) {
-          // Read again below, the thorough way, which names what is wrong.
-        }
-      }
-      const nlohmann::json arguments = parseArguments(data, length);
-      ArgumentStore store;
-      ArgumentReader reader(event, store);
-      event_declaration::deliver(kEvent, observer, [&](auto& slots) {
-        event_declaration::chooseArguments(kEvent.parameters, slots, arguments, reader);
-      });
-    });
-  }
-
-  static nlohmann::json describe() {
-    const auto slots = event_declaration::makeSlots(kEvent, std::make_index_sequence<kParameterCount>());
-    nlohmann::json parameters = nlohmann::json::array();
-    std::apply(
-        [&](const auto&... parameter) {
-          std::apply(
-              [&](const auto&... slot) {
-                [[maybe_unused]] const auto add = [&parameters](nlohmann::json described) {
-                  if (described.is_array()) {
-                    for (auto& one : described) parameters.push_back(std::move(one));
-                  } else {
-                    parameters.push_back(std::move(described));
-                  }
-                };
-                (add(slot.describe(parameter)), ...);
-              },
-              slots);
-        },
-        kEvent.parameters);
-    return {
-        {"event", std::string(Trigger::kPrefix) + kEvent.event},
-        {"family", Trigger::kPrefix},
-        {"callback", kEvent.callback == nullptr ? nlohmann::json(nullptr) : nlohmann::json(kEvent.callback)},
-        {"slot", kEvent.slot < 0 ? nlohmann::json(nullptr) : nlohmann::json(kEvent.slot)},
-        {"parameters", std::move(parameters)}};
-  }
-
-  static constexpr std::size_t kParameterCount = std::tuple_size_v<decltype(kEvent.parameters)>;
-  static constexpr EventDetails kDetails{&withArguments, &check, &describe};
-};
-
-template <class Trigger, const auto& kEvents, std::size_t... kIndex>
-void addDeclaredEvents(TriggerTable& table, std::index_sequence<kIndex...>) {
-  (table.add(std::string(Trigger::kPrefix) + std::get<kIndex>(kEvents).event,
-             &DeclaredEvent<Trigger, kEvents, kIndex>::fixed,
-             &DeclaredEvent<Trigger, kEvents, kIndex>::kDetails),
-   ...);
+template <class Trigger>
+void* observerOf(void* trigger) {
+  return static_cast<Trigger*>(trigger)->observer;
 }
 
-// Adds every event of kEvents, in order, under the family's prefix followed by the event's name.
+// What a declaration tells of its event, beside what its family's trigger class does.
+struct DeclaredEventInfo {
+  const char* family;       // Trigger::kPrefix
+  const char* familyClass;  // Trigger::kClassName
+  const char* event;
+  const char* callback;
+  int slot;
+  const char* file;
+  int line;
+  void* (*observerOf)(void* trigger);
+  void (*invoke)(void* observer, void* const* slots);
+  const event_declaration::ParameterEntry* parameters;
+  std::size_t parameterCount;
+};
+
+// Makes the event's details, lays its slots out and adds it to `table` under the family's prefix followed by
+// the event's name.
+void addDeclaredEvent(TriggerTable& table, const DeclaredEventInfo& event);
+
+// Adds `event`, one of the declarations of the family whose trigger class is Trigger.
+template <class Trigger, class Declaration>
+void addDeclaredEvent(TriggerTable& table, const Declaration& event) {
+  using Observer = std::remove_pointer_t<decltype(Trigger::observer)>;
+  const auto parameters =
+      event_declaration::parameterEntries<typename event_declaration::Slots<Declaration>::Type>(
+          event.parameters);
+  addDeclaredEvent(
+      table, {Trigger::kPrefix, Trigger::kClassName, event.event, event.callback, event.slot, event.file,
+              event.line, &observerOf<Trigger>, &event_declaration::Invocation<Observer, Declaration>::invoke,
+              parameters.data(), parameters.size()});
+}
+
+// Adds every event of kEvents, in order.
 template <class Trigger, const auto& kEvents>
 void addDeclaredEvents(TriggerTable& table) {
-  addDeclaredEvents<Trigger, kEvents>(
-      table, std::make_index_sequence<std::tuple_size_v<std::decay_t<decltype(kEvents)>>>());
+  value_list::forEach(kEvents, [&table](const auto& event) { addDeclaredEvent<Trigger>(table, event); });
 }
 
 template <const auto& kEvents>
-inline constexpr std::size_t kDeclaredEventCount = std::tuple_size_v<std::decay_t<decltype(kEvents)>>;
+inline constexpr std::size_t kDeclaredEventCount = std::decay_t<decltype(kEvents)>::kSize;
 
 }  // namespace tevra::rtc
 

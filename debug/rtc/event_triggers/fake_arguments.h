@@ -125,12 +125,12 @@ inline constexpr field_kind::Fixed<int32_t> kEncryptionErrorInternal{0};
 inline constexpr field_kind::Fixed<int32_t> kTracingEventStart{0};
 inline constexpr field_kind::Fixed<int32_t> kNetworkTypeUnknown{kFakeNegativeValue};
 
-#define KEST_RECORD_FIELDS(TYPE, NAME, ...)                       \
-  template <>                                                     \
-  struct RecordFields<TYPE> {                                     \
-    using Record = TYPE;                                          \
-    static constexpr const char* kName = NAME;                    \
-    static constexpr auto kFields = std::make_tuple(__VA_ARGS__); \
+#define KEST_RECORD_FIELDS(TYPE, NAME, ...)                 \
+  template <>                                               \
+  struct RecordFields<TYPE> {                               \
+    using Record = TYPE;                                    \
+    static constexpr const char* kName = NAME;              \
+    static constexpr auto kFields = valueList(__VA_ARGS__); \
   }
 #define KEST_FIELD(MEMBER, KIND) recordField(#MEMBER, &Record::MEMBER, KIND)
 

@@ -1,5 +1,5 @@
 // Record kinds declared as data: each kind lists its fields once, in the order they are filled, and the
-// walkers below fill a record or visit its fields from that one list. A declaration is a constexpr tuple of
+// walkers below fill a record or visit its fields from that one list. A declaration is a constexpr list of
 // field descriptors, so filling unrolls at compile time into the same stores as hand-written assignments.
 #pragma once
 
@@ -17,7 +17,39 @@
 
 namespace tevra::rtc {
 
-// Specialised once per record kind (see fake_arguments.h): `kName` and `kFields`, a tuple of RecordField.
+namespace value_list {
+
+template <std::size_t kIndex, class T>
+struct Element {
+  T value;
+};
+template <class Indices, class... T>
+struct ListOf;
+template <std::size_t... kIndex, class... T>
+struct ListOf<std::index_sequence<kIndex...>, T...> : Element<kIndex, T>... {
+  static constexpr std::size_t kSize = sizeof...(T);
+};
+
+// Calls `visit(value)` for every value of `list`, in order.
+template <std::size_t... kIndex, class... T, class Visit>
+constexpr void forEach(const ListOf<std::index_sequence<kIndex...>, T...>& list,
+                       [[maybe_unused]] Visit&& visit) {
+  (visit(static_cast<const Element<kIndex, T>&>(list).value), ...);
+}
+
+}  // namespace value_list
+
+// Values of different types in a fixed order, as record kinds' fields and events' declarations are kept: an
+// aggregate with one base per value, far cheaper to compile than a std::tuple of as many.
+template <class... T>
+using ValueList = value_list::ListOf<std::index_sequence_for<T...>, T...>;
+
+template <class... T>
+constexpr ValueList<T...> valueList(T... values) {
+  return {{values}...};
+}
+
+// Specialised once per record kind (see fake_arguments.h): `kName` and `kFields`, a ValueList of RecordField.
 template <class Record>
 struct RecordFields;
 
@@ -166,13 +198,12 @@ constexpr RecordField<Record, Member, Kind> recordField(const char* name, Member
 // Calls `visit(field)` for every declared field of Record, in declaration order.
 template <class Record, class Visit>
 void forEachField(Visit&& visit) {
-  std::apply([&visit](const auto&... fields) { (visit(fields), ...); }, RecordFields<Record>::kFields);
+  value_list::forEach(RecordFields<Record>::kFields, std::forward<Visit>(visit));
 }
 
 template <class Record>
 void fillFields(Record& record) {
-  std::apply([&record](const auto&... fields) { (fields.kind.fill(record, record.*fields.member), ...); },
-             RecordFields<Record>::kFields);
+  forEachField<Record>([&record](const auto& field) { field.kind.fill(record, record.*field.member); });
 }
 
 }  // namespace tevra::rtc

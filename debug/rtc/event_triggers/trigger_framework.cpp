@@ -80,11 +80,11 @@ void TriggerTable::resizeSlots(std::size_t entryCapacity) {
 
 void TriggerTable::add(std::string_view event, Thunk thunk) { addEntry({event, thunk, 0, nullptr}); }
 
-void TriggerTable::add(std::string event, Thunk thunk, const EventDetails* details) {
+void TriggerTable::addDeclared(std::string event, const EventDetails* details) {
   const std::size_t hash = eventHash(event);
   if (slots_[slotOf(event, hash)] != kEmptySlot) return;
   names_.push_back(std::move(event));
-  addEntry({names_.back(), thunk, hash, details});
+  addEntry({names_.back(), nullptr, hash, details});
 }
 
 void TriggerTable::addEntry(Entry entry) {
@@ -108,9 +108,10 @@ int32_t TriggerTable::run(std::string_view event, void* trigger, const char* dat
   const std::size_t hash = eventHash(event);
   const uint32_t index = slots_[slotOf(event, hash)];
   if (index == kEmptySlot) return kTriggerNotHandled;
-  const Thunk thunk = entries_[index - 1].thunk;
-  if (thunk == nullptr) throw std::bad_function_call();
-  return thunk(trigger, data, length, result);
+  const Entry& entry = entries_[index - 1];
+  if (entry.details != nullptr) return runDeclaredEvent(*entry.details, trigger, data, length);
+  if (entry.thunk == nullptr) throw std::bad_function_call();
+  return entry.thunk(trigger, data, length, result);
 }
 
 std::vector<std::string_view> TriggerTable::events() const {

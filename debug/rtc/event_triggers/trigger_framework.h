@@ -42,8 +42,9 @@ class TriggerTable {
   // Keeps the first entry registered under a name; a later one is dropped. A null thunk is kept as an
   // entry that holds no callable.
   void add(std::string_view event, Thunk thunk);
-  // As above, for a name the table keeps a copy of, and an event declared with its parameters.
-  void add(std::string event, Thunk thunk, const EventDetails* details);
+  // As above, for a name the table keeps a copy of, and an event declared with its parameters, which runs
+  // it (runDeclaredEvent).
+  void addDeclared(std::string event, const EventDetails* details);
   // kTriggerNotHandled when the name is absent; otherwise the code of the entry run on `trigger`. Throws
   // std::bad_function_call for an entry that holds no callable.
   int32_t run(std::string_view event, void* trigger, const char* data, uint64_t length,
@@ -75,6 +76,9 @@ class TriggerTable {
   std::vector<uint32_t> slots_;
   std::deque<std::string> names_;  // the names the table keeps copies of
 };
+
+// A declared event with its fixed values, run on `trigger` (event_declarations.h).
+int32_t runDeclaredEvent(const EventDetails& details, void* trigger, const char* data, uint64_t length);
 
 // How many tables were built through an AddEvents function in this process: with every family's table
 // built once, it stops growing once each family has been used.

@@ -7,7 +7,7 @@ namespace {
 
 using Observer = media::IAudioEncodedFrameObserver;
 constexpr auto kEvents =
-    std::make_tuple(KEST_EVENT(onRecordAudioEncodedFrame, 0)(bytes("frameBuffer", "length", kOneByte),
+    declarationList(KEST_EVENT(onRecordAudioEncodedFrame, 0)(bytes("frameBuffer", "length", kOneByte),
                                                              record("audioEncodedFrameInfo")),
                     KEST_EVENT(onPlaybackAudioEncodedFrame, 1)(bytes("frameBuffer", "length", kOneByte),
                                                                record("audioEncodedFrameInfo")),

@@ -11,7 +11,7 @@ using NumericUserForm = void (Observer::*)(const char*, uint32_t, media::AudioFr
 using TextUserForm = void (Observer::*)(const char*, const char*, media::AudioFrame&);
 
 // The queries take nothing; what they answer is discarded unread.
-constexpr auto kEvents = std::make_tuple(
+constexpr auto kEvents = declarationList(
     KEST_EVENT(onRecordAudioFrame, 1)(arg("channelId", kText), record("audioFrame")),
     KEST_EVENT(onPlaybackAudioFrame, 2)(arg("channelId", kText), record("audioFrame")),
     KEST_EVENT(onMixedAudioFrame, 3)(arg("channelId", kText), record("audioFrame")),

@@ -6,7 +6,7 @@ namespace tevra::rtc {
 namespace {
 
 using Observer = media::IAudioPcmFrameSink;
-constexpr auto kEvents = std::make_tuple(KEST_EVENT(onFrame, 0)(record("frame")));
+constexpr auto kEvents = declarationList(KEST_EVENT(onFrame, 0)(record("frame")));
 
 }  // namespace
 

@@ -7,7 +7,7 @@ namespace {
 
 using Observer = media::IAudioSpectrumObserver;
 constexpr auto kEvents =
-    std::make_tuple(KEST_EVENT(onLocalAudioSpectrum, 1)(record("data")),
+    declarationList(KEST_EVENT(onLocalAudioSpectrum, 1)(record("data")),
                     KEST_EVENT(onRemoteAudioSpectrum, 2)(array("spectrums", "spectrumNumber")));
 
 }  // namespace

@@ -9,7 +9,7 @@ constexpr field_kind::Fixed<int32_t> kStreamingStateIdle{0};
 constexpr field_kind::Fixed<int32_t> kStreamingErrorNone{0};
 
 using Observer = IDirectCdnStreamingEventHandler;
-constexpr auto kEvents = std::make_tuple(
+constexpr auto kEvents = declarationList(
     KEST_EVENT(onDirectCdnStreamingStateChanged, 1)(arg("state", kStreamingStateIdle),
                                                     arg("error", kStreamingErrorNone), arg("message", kText)),
     KEST_EVENT(onDirectCdnStreamingStats, 2)(record("stats")));

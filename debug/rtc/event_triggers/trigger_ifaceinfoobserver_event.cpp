@@ -7,7 +7,7 @@ namespace {
 
 using Observer = media::IFaceInfoObserver;
 // What the observer answers is discarded.
-constexpr auto kEvents = std::make_tuple(KEST_EVENT(onFaceInfo, 0)(arg("outFaceInfo", kText)));
+constexpr auto kEvents = declarationList(KEST_EVENT(onFaceInfo, 0)(arg("outFaceInfo", kText)));
 
 }  // namespace
 

@@ -6,7 +6,7 @@ namespace tevra::rtc {
 namespace {
 
 using Observer = IMediaPlayerCustomDataProvider;
-constexpr auto kEvents = std::make_tuple(KEST_EVENT(onReadData, 0)(bytes("buffer", "bufferSize", kOneByte)),
+constexpr auto kEvents = declarationList(KEST_EVENT(onReadData, 0)(bytes("buffer", "bufferSize", kOneByte)),
                                          KEST_EVENT(onSeek, 1)(arg("offset", kTen), arg("whence", kOne)));
 
 }  // namespace

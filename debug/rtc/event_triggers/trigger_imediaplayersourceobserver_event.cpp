@@ -18,7 +18,7 @@ constexpr parameter_kind::Buffer kMetaDataBytes = [] {
 
 using Observer = IMediaPlayerSourceObserver;
 constexpr auto kEvents =
-    std::make_tuple(KEST_EVENT(onPlayerSourceStateChanged, 1)(arg("state", kPlayerStateIdle),
+    declarationList(KEST_EVENT(onPlayerSourceStateChanged, 1)(arg("state", kPlayerStateIdle),
                                                               arg("reason", kPlayerReasonNone)),
                     KEST_EVENT(onPositionChanged, 2)(arg("position_ms", kTen)),
                     KEST_EVENT(onPlayerEvent, 3)(arg("eventCode", kPlayerEventSeekBegin),

@@ -7,7 +7,7 @@ namespace {
 
 using Observer = media::IMediaPlayerVideoFrameObserver;
 constexpr auto kEvents =
-    std::make_tuple(KEST_EVENT(onFrame, 0)(record<VideoFrameForm::kMediaPlayer>("frame")));
+    declarationList(KEST_EVENT(onFrame, 0)(record<VideoFrameForm::kMediaPlayer>("frame")));
 
 }  // namespace
 

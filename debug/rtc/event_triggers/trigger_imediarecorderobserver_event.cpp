@@ -8,7 +8,7 @@ namespace {
 constexpr field_kind::Fixed<int32_t> kRecorderErrorNone{0};
 
 using Observer = IMediaRecorderObserver;
-constexpr auto kEvents = std::make_tuple(
+constexpr auto kEvents = declarationList(
     KEST_EVENT(onRecorderStateChanged, 0)(arg("channelId", kText), arg("uid", kTen), arg("state", kMinusOne),
                                           arg("error", kRecorderErrorNone)),
     KEST_EVENT(onRecorderInfoUpdated, 1)(arg("channelId", kText), arg("uid", kTen), record("info")));

@@ -9,7 +9,7 @@ constexpr field_kind::Fixed<int32_t> kVideoSourcePrimaryCamera{0};
 
 // The observer's answers to the queries are not the trigger's result.
 using Observer = IMetadataObserver;
-constexpr auto kEvents = std::make_tuple(
+constexpr auto kEvents = declarationList(
     KEST_EVENT(getMaxMetadataSize, 1)(),
     KEST_EVENT(onReadyToSendMetadata, 2)(record("metadata"), arg("source_type", kVideoSourcePrimaryCamera)),
     KEST_EVENT(onMetadataReceived, 3)(record("metadata")));

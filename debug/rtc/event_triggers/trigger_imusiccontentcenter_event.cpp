@@ -23,7 +23,7 @@ struct Collection {
 };
 
 using Observer = IMusicContentCenterEventHandler;
-constexpr auto kEvents = std::make_tuple(
+constexpr auto kEvents = declarationList(
     KEST_EVENT(onMusicChartsResult, 0)(arg("requestId", kText), made<ChartCollection>("result"),
                                        arg("errorCode", kNoError)),
     KEST_EVENT(onMusicCollectionResult, 1)(arg("requestId", kText), made<Collection>("result"),

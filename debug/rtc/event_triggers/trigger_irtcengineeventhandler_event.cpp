@@ -18,7 +18,7 @@ constexpr field_kind::Fixed<int32_t> kFakeRhythmPlayerState{810};
 constexpr std::size_t kFakeMessageLength = kFakeBufferBytes;
 
 using Observer = IRtcEngineEventHandler;
-constexpr auto kEvents = std::make_tuple(
+constexpr auto kEvents = declarationList(
     KEST_EVENT(eventHandlerType, 1)(),  // the handler's answer to the query is not the trigger's result
     KEST_EVENT(onJoinChannelSuccess, 2)(arg("channel", kText), arg("uid", kTen), arg("elapsed", kOne)),
     KEST_EVENT(onRejoinChannelSuccess, 3)(arg("channel", kText), arg("uid", kTen), arg("elapsed", kOne)),

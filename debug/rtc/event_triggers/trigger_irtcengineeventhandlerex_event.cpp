@@ -18,7 +18,7 @@ constexpr auto withConnection(void (Observer::*callback)(const RtcConnection&, A
 #define KEST_EX_EVENT(CALLBACK, SLOT) \
   KEST_EVENT_NAMED(CALLBACK, CALLBACK, withConnection(&Observer::CALLBACK), SLOT)
 
-constexpr auto kEvents = std::make_tuple(
+constexpr auto kEvents = declarationList(
     KEST_EVENT(eventHandlerType, 1)(),  // a query: the handler's answer is not the trigger's result
     KEST_EX_EVENT(onJoinChannelSuccess, 95)(record("connection"), arg("elapsed", kOne)),
     KEST_EX_EVENT(onRejoinChannelSuccess, 96)(record("connection"), arg("elapsed", kOne)),

@@ -6,7 +6,7 @@ namespace tevra::rtc {
 namespace {
 
 using Observer = media::IVideoEncodedFrameObserver;
-constexpr auto kEvents = std::make_tuple(KEST_EVENT(onEncodedVideoFrameReceived, 0)(
+constexpr auto kEvents = declarationList(KEST_EVENT(onEncodedVideoFrameReceived, 0)(
     arg("uid", kTen), bytes("imageBuffer", "length", kFakeBufferBytes), record("videoEncodedFrameInfo")));
 
 }  // namespace

@@ -10,7 +10,7 @@ constexpr field_kind::Fixed<int32_t> kFakeMediaPlayerId{kFakeSmallValue};
 
 using Observer = media::IVideoFrameObserver;
 // The queries take nothing; what they answer is discarded unread.
-constexpr auto kEvents = std::make_tuple(
+constexpr auto kEvents = declarationList(
     KEST_EVENT(onCaptureVideoFrame, 1)(arg("sourceType", kSourcePrimaryCamera), record("videoFrame")),
     KEST_EVENT(onPreEncodeVideoFrame, 2)(arg("sourceType", kSourcePrimaryCamera), record("videoFrame")),
     KEST_EVENT(onMediaPlayerVideoFrame, 3)(record("videoFrame"), arg("mediaPlayerId", kFakeMediaPlayerId)),
