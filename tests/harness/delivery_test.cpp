@@ -456,7 +456,10 @@ TEST_F(Deliveries, ExitOrUnloadWhileACallbackRunsLeavesItEverythingItUses) {
       {"player's spectrum observer sleeps, exit", Callback::kSleeps, End::kExit},
       {"observer sleeps and raises, unload", Callback::kSleepsAndRaises, End::kUnload},
       {"observer sleeps and raises, exit", Callback::kSleepsAndRaises, End::kExit},
+#ifndef __SANITIZE_ADDRESS__
+      // LeakSanitizer's check at exit stops every thread, and its tracer cannot stop one blocked for ever.
       {"observer never returns, exit after KestPrepareForExit", Callback::kNeverEnds, End::kExitAfterPrepare},
+#endif
   };
   // Reached from a sink and an observer, in the child, also while it exits: never destroyed.
   static Gate& reached = *new Gate;
