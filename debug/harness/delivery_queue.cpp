@@ -88,8 +88,7 @@ int32_t DeliveryQueue::setMode(int32_t mode) {
     // Not a join straight away: the process may be told to exit meanwhile (abandon), and the callback
     // waited for may then never end.
     std::unique_lock<std::mutex> lock(lock_);
-    idle_.wait(lock, [this] { return running_ == nullptr || abandoned_; });
-    abandoned = abandoned_;
+    abandoned = awaitRunning(lock);
   }
   abandoned ? stopped.detach() : stopped.join();
   return 0;
@@ -198,6 +197,11 @@ void DeliveryQueue::run() {
   }
 }
 
+bool DeliveryQueue::awaitRunning(std::unique_lock<std::mutex>& lock) {
+  idle_.wait(lock, [this] { return running_ == nullptr || abandoned_; });
+  return abandoned_;
+}
+
 int32_t DeliveryQueue::wait(int32_t timeoutMs) {
   if (tDeliveringFor == this) return kOnTheDeliveryThread;
   if (timeoutMs < 0) return kBadArgument;
@@ -234,7 +238,7 @@ void DeliveryQueue::drop(Select select) {
   journalDropped(dropped);
   if (!waits) return;
   lock.lock();
-  idle_.wait(lock, [this] { return running_ == nullptr || abandoned_; });
+  awaitRunning(lock);
   std::vector<Delivery> late = takeQueued(select);
   --holds_;
   lock.unlock();

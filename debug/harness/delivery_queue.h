@@ -98,6 +98,8 @@ class DeliveryQueue {
   int32_t fireOnCaller(const TriggerTarget& target, const ApiCallParams* params, bool withArguments,
                        std::optional<int32_t> delayMs);
   void run();
+  // Waits, holding `lock` on lock_, until no delivery runs or the queue is abandoned; true if abandoned.
+  bool awaitRunning(std::unique_lock<std::mutex>& lock);
   void journalDelivery(const Delivery& delivery, DeliveryOutcome outcome, int32_t code);
   void journalDropped(std::vector<Delivery>& dropped);
   // Takes the queued deliveries `drop` selects out of the queue, under the lock.
