@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "debug/debug_api_engine.h"
-#include "debug/harness/call_journal.h"
+#include "debug/harness/harness_state.h"
 #include "debug/rtc/fakes/fake_irtc_engine.h"
 #include "wrapper/tevra_rtc_wrapper.h"
 
@@ -88,16 +88,17 @@ void DebugEngineOverIdleEngine(benchmark::State& state) {
   runCalls(state, *engine);
 }
 
-// The harness library's engines record into a journal of their own: one per run here, bounded as by
-// default, so that a long run also pays for dropping the oldest entry.
+// The harness library's engines record every call into its journal, bounded as by default, so that a long
+// run also pays for dropping the oldest entry; with argument 0 the journal is stopped (limit 0).
 void HarnessEngineOverStandIn(benchmark::State& state) {
-  kest::CallJournal journal;
+  kest::harness::gJournal.clear();
   const bool recording = state.range(0) != 0;
-  if (!recording) journal.setLimit(0);
+  kest::harness::gJournal.setLimit(recording ? kest::CallJournal::kDefaultLimit : 0);
   const std::unique_ptr<kest::KestDebugApiEngine> engine(
-      kest::createDebugApiEngine(&CreateKestApiEngine, &kest::gFakeEngine, &journal));
+      kest::createDebugApiEngine(&CreateKestApiEngine, &kest::gFakeEngine, &kest::harness::gCalls, 1));
   runCalls(state, *engine);
-  if (recording && journal.size() == 0) state.SkipWithError("nothing was journaled");
+  if (recording && kest::harness::gJournal.size() == 0) state.SkipWithError("nothing was journaled");
+  kest::harness::gJournal.setLimit(kest::CallJournal::kDefaultLimit);
 }
 
 class MockApiEngine : public IApiEngineBase {

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "debug/harness/call_journal.h"
 #include "debug/rtc/fakes/fake_irtc_engine.h"
 
 namespace kest {
@@ -11,42 +10,35 @@ namespace kest {
 tevra::rtc::FakeIRtcEngine gFakeEngine;
 MockTable gMockTable;
 
-int32_t KestDebugApiEngine::call(ApiCallParams* params, int32_t* realCode, MockApplied* applied) {
-  if (params == nullptr || apiEngine == nullptr) {
-    *realCode = kNoApiEngine;
-    return kNoApiEngine;
-  }
-  *realCode = apiEngine->CallApi(params);
+int32_t KestDebugApiEngine::forward(ApiCallParams* params) {
+  if (params == nullptr || apiEngine == nullptr) return kNoApiEngine;
+  return apiEngine->CallApi(params);
+}
+
+int32_t KestDebugApiEngine::forwardAndMock(ApiCallParams* params, int32_t* realCode, MockApplied* applied) {
+  *realCode = forward(params);
   if (*realCode < 0 || params->name == nullptr) return *realCode;
   return gMockTable.apply(params->name, *realCode, params->result, applied);
 }
 
 int32_t KestDebugApiEngine::CallApi(ApiCallParams* params) {
+  if (hook != nullptr) return hook->callApi(*this, params);
   int32_t realCode = 0;
-  MockApplied applied = MockApplied::kNone;
-  std::unique_lock<std::recursive_mutex> serialised;
-  if (registrations != nullptr) serialised = std::unique_lock<std::recursive_mutex>(*registrations);
-  const int32_t code = call(params, &realCode, &applied);
-  if (serialised.owns_lock()) serialised.unlock();
-  if (journal != nullptr) journal->recordCall(journalId, params, realCode, code, applied);
-  return code;
+  return forwardAndMock(params, &realCode, nullptr);
 }
 
 tevra::rtc::FakeIRtcEngine* KestDebugApiEngine::GetNativeEngine() { return nativeEngine; }
 
 KestDebugApiEngine* createDebugApiEngine(ApiEngineFactory create, tevra::rtc::FakeIRtcEngine* nativeEngine,
-                                         CallJournal* journal, std::recursive_mutex* registrations) {
+                                         CallHook* hook, int32_t harnessId) {
   auto engine = std::make_unique<KestDebugApiEngine>();
   // The binding layer sees the native engine as the SDK's engine interface.
   IApiEngineBase* apiEngine = create(static_cast<tevra::rtc::IRtcEngineEx*>(nativeEngine));
   if (apiEngine == nullptr) apiEngine = create(nullptr);
   engine->apiEngine = apiEngine;
   engine->nativeEngine = nativeEngine;
-  engine->registrations = registrations;
-  if (journal != nullptr) {
-    engine->journal = journal;
-    engine->journalId = journal->nextDebugEngineId();
-  }
+  engine->hook = hook;
+  engine->harnessId = harnessId;
   return engine.release();
 }
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 
+#include "debug/call_hook.h"
 #include "debug/kest_debugger.h"
 #include "debug/mock_table.h"
 
@@ -13,8 +13,6 @@ class FakeIRtcEngine;
 }
 
 namespace kest {
-
-class CallJournal;
 
 // Answer of CallApi with a null record or without a real API engine to call.
 inline constexpr int32_t kNoApiEngine = -7;
@@ -38,26 +36,23 @@ class KestDebugApiEngine : public IApiEngineBase {
   int32_t CallApi(ApiCallParams* params) override;        // slot 1
   virtual tevra::rtc::FakeIRtcEngine* GetNativeEngine();  // slot 2
 
+  // The real API engine's answer: kNoApiEngine for a null record or without a real API engine.
+  int32_t forward(ApiCallParams* params);
+  // What CallApi answers without a hook: the real call, then the mock table for a non-negative code.
+  int32_t forwardAndMock(ApiCallParams* params, int32_t* realCode, MockApplied* applied);
+
   // Set once by createDebugApiEngine; none is owned.
   IApiEngineBase* apiEngine = nullptr;
   tevra::rtc::FakeIRtcEngine* nativeEngine = nullptr;
-  // Only the harness library's engines record their calls; they carry the journal's id for them.
-  CallJournal* journal = nullptr;
-  int32_t journalId = 0;
-  // The harness library's engines hold this lock through every call, so that registrations do not race
-  // with its delivery thread's observer lookups.
-  std::recursive_mutex* registrations = nullptr;
-
- private:
-  int32_t call(ApiCallParams* params, int32_t* realCode, MockApplied* applied);
+  CallHook* hook = nullptr;
+  // The engine's number in the library that installed the hook (1, 2, ... in creation order); 0 without.
+  int32_t harnessId = 0;
 };
 
 // A debug engine over `nativeEngine`, whose real API engine `create` makes; when that fails, `create` is
 // asked once more for an engine over no native engine. The result may hold a null apiEngine, but its
-// nativeEngine is `nativeEngine` in every case. Given a journal, the engine records every call there under
-// the next id the journal hands out.
+// nativeEngine is `nativeEngine` in every case. Given a hook, every call runs through it.
 KestDebugApiEngine* createDebugApiEngine(ApiEngineFactory create, tevra::rtc::FakeIRtcEngine* nativeEngine,
-                                         CallJournal* journal = nullptr,
-                                         std::recursive_mutex* registrations = nullptr);
+                                         CallHook* hook = nullptr, int32_t harnessId = 0);
 
 }  // namespace kest

@@ -40,6 +40,9 @@ extern "C" {
  *   "realCode"    what the binding layer's CallApi answered
  *   "mock"        "none", "result", "code", "resultOnce" or "codeOnce": the mock that applied
  *   "bufferCount" the record's buffer count
+ *   "rule"        the id of the rule that applied, when one did ("mock" is "rule" when its code or result
+ *                 replaced the real ones)
+ * and for a trigger a rule emitted (and its delivery): "causedBy", the call's "seq", and "rule", the rule's id.
  * The journal never reads the result buffer. */
 
 /* The journal as {"dropped":N,"entries":[...]}, snprintf-style (see above). "dropped" counts entries lost
@@ -90,6 +93,56 @@ KEST_API void KestResetFakeEngine(void);
  * until it ends), clears the journal, removes every mock, resets the fake engine. The delivery mode, the
  * journal's limit and the log settings stay. Destroying a fake engine drops its deliveries the same way. */
 KEST_API void KestReset(void);
+
+/* ---- Rules: answers and callbacks chosen by the call ----
+ * A rule is a JSON object:
+ *   "api"    string, required: the API name, matched exactly
+ *   "when"   any JSON value: the call's data, parsed, must match it (see Matching); a call whose data is not
+ *            JSON matches only rules without "when"
+ *   "times"  integer >= 1: the rule applies to that many calls, then is spent (still listed, "remaining":0)
+ *   "code"   int32: answered instead of the real code
+ *   "result" string: copied with its NUL to the start of the result buffer, as a mocked text (unbounded, as
+ *            MockApiResult: the caller's buffer must hold it)
+ *   "emit"   non-empty array of {"event":NAME, "args":{...}, "delayMs":N} ("args" and "delayMs" optional):
+ *            callbacks the call causes
+ * with at least one of "code", "result", "emit"; any other member is refused.
+ *
+ * When a call through a debug engine of this library has a real code that is not negative, the rules of its
+ * API are tried newest first; the first that matches and is not spent applies, alone, and its "hits" grows.
+ * With "code" or "result" it replaces the real ones and no mock applies (a one-shot mock stays queued);
+ * without, the mocks apply as they would without it. After the call's code is settled and the call is
+ * journaled, before CallApi returns, each emit in order is made exactly as KestTriggerEventWithArguments (or
+ * ...Delayed with its "delayMs") on the same debug engine would make it then: in delivery mode 1 queued, in
+ * mode 0 the undelayed ones fire inside the call and a delayed one answers -2. The emitted trigger's entry
+ * carries "causedBy" and "rule".
+ *
+ * Templates: inside "args", a string that is exactly "{{data.PATH}}" (PATH: member names and array indexes
+ * separated by dots) becomes the value at that path of the call's data, with its JSON type:
+ *   {"api":"RtcEngine_joinChannel","emit":[{"event":"RtcEngineEventHandler_onJoinChannelSuccess",
+ *    "args":{"channel":"{{data.channelId}}","uid":"{{data.uid}}"},"delayMs":20}]}
+ * When the call's data lacks the path, that emit is refused (a trigger entry with -2 and one "exception: {}"
+ * record naming the rule, the template and the path); the other emits still go.
+ *
+ * Matching, here and in journal filters: an object pattern matches an object that has every member the
+ * pattern names, each matching (other members are ignored); an array pattern matches an array of the same
+ * length, element by element; any other value matches an equal value (numbers by value: 1 matches 1.0). */
+
+/* Adds the rule `ruleJson` (borrowed): its id (1, 2, ... never reused in the process), or -2 with one
+ * "exception: {}" record saying what is wrong (not JSON, an unknown member, a wrong type, an unknown event with
+ * the closest name, an argument the event refuses, worded as the argument triggers word it, a template that
+ * stands where the event has no parameter). Everything that can be checked is checked now; a refused rule
+ * changes nothing. */
+KEST_API int32_t KestAddRule(const char* ruleJson);
+
+/* Removes rule `id`: 0, or -2 for an id that is not listed. */
+KEST_API int32_t KestRemoveRule(int32_t id);
+
+/* Removes every rule (KestReset does too). */
+KEST_API void KestClearRules(void);
+
+/* The rules in the order added, snprintf-style (see above):
+ * {"rules":[{"id":1,"rule":<the rule as given>,"hits":N,"remaining":M or null}, ...]} */
+KEST_API int32_t KestRulesJson(char* out, int32_t capacity);
 
 /* ---- The event list ---- */
 
@@ -217,6 +270,41 @@ KEST_API int32_t KestCallApiSerialized(IApiEngineBase* apiEngine, ApiCallParams*
  * to the end of the process and, should the callback return, ends without touching anything but the queue;
  * the library stays loaded until then, whoever closes it. For a process that is about to end only. */
 KEST_API void KestPrepareForExit(void);
+
+/* ---- A clock the test controls ----
+ * Under the real clock (0, the default) a delay is counted in real milliseconds. Under the manual clock (1)
+ * it is counted in virtual milliseconds that only KestAdvanceClock moves: a delivery due now (no delay) goes
+ * out at once as under the real clock; a delayed one waits until the virtual time reaches its due time.
+ * The journal's "delayMs" is the delay as given. The clock is process-wide and KestReset leaves it. */
+
+#define KEST_REAL_CLOCK 0
+#define KEST_MANUAL_CLOCK 1
+
+/* Sets the clock: 0, -2 for another value, -3 on the delivery thread (nothing changes). A switch keeps each
+ * pending delivery's remaining delay, counted from the switch on the other clock. */
+KEST_API int32_t KestSetClock(int32_t clock);
+
+/* The clock now. */
+KEST_API int32_t KestClock(void);
+
+/* Moves the manual clock `ms` virtual milliseconds on and delivers, on the delivery thread, every delivery
+ * due by then, in due-time order (those the callbacks queue meanwhile too, when they fall due by then; while
+ * one runs, the virtual time stands at its due time). Returns once they have all ended, answering how many
+ * deliveries started during the advance; -2 for a negative `ms` or under the real clock, -3 on the delivery
+ * thread. */
+KEST_API int32_t KestAdvanceClock(int32_t ms);
+
+/* ---- Waiting for what the binding layer will do ---- */
+
+/* Waits until at least `count` journal entries match the filter `filterJson` (borrowed), for at most
+ * `timeoutMs` milliseconds, then answers how many do. The filter is a JSON object matched against each entry
+ * as KestJournalJson shows it (see Matching), except that its "data" member is matched against the entry's
+ * data parsed as JSON: {"kind":"call","name":"RtcEngine_leaveChannel"}, {"kind":"delivery",
+ * "outcome":"delivered"}, {"kind":"trigger","data":{"uid":42}}. Entries held when the wait begins count, and
+ * those recorded during it; a journal clear starts the count again. -4 (KEST_TIMED_OUT) at the timeout; -2
+ * with one "exception: {}" record for a filter that is not an object or names a member no entry has, a count
+ * below 1 or a negative timeout; -3 on the delivery thread. */
+KEST_API int32_t KestWaitForJournal(const char* filterJson, int32_t count, int32_t timeoutMs);
 
 /* ---- Log records ----
  * Until one of these is called, the library logs exactly as libKestDebugger.so does: to spdlog's default

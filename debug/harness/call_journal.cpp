@@ -57,29 +57,39 @@ const char* outcomeName(DeliveryOutcome outcome) {
   return "delivered";
 }
 
-nlohmann::ordered_json textOrNull(bool has, const std::string& text) {
-  return has ? nlohmann::ordered_json(text) : nlohmann::ordered_json(nullptr);
+template <class Json>
+Json textOrNull(bool has, const std::string& text) {
+  return has ? Json(text) : Json(nullptr);
 }
 
-nlohmann::ordered_json toJson(const JournalEntry& entry) {
-  nlohmann::ordered_json json;
+}  // namespace
+
+template <class Json>
+Json entryJson(const JournalEntry& entry) {
+  Json json;
   json["seq"] = entry.seq;
   json["kind"] = kindName(entry.kind);
   json[entry.target == JournalTarget::kFakeEngine ? "fakeEngine" : "engine"] = entry.engineId;
-  json["name"] = textOrNull(entry.hasName, entry.name);
-  json["data"] = textOrNull(entry.hasData, entry.data);
+  json["name"] = textOrNull<Json>(entry.hasName, entry.name);
+  json["data"] = textOrNull<Json>(entry.hasData, entry.data);
   json["code"] = entry.code;
   if (entry.withArguments) json["arguments"] = true;
   if (entry.delivery != 0) json["delivery"] = entry.delivery;
   if (entry.delayMs >= 0) json["delayMs"] = entry.delayMs;
   if (entry.kind == JournalKind::kDelivery) json["outcome"] = outcomeName(entry.outcome);
+  if (entry.cause.call != 0) json["causedBy"] = entry.cause.call;
+  if (entry.cause.rule != 0) json["rule"] = entry.cause.rule;
   if (entry.kind == JournalKind::kCall) {
     json["realCode"] = entry.realCode;
-    json["mock"] = mockName(entry.mock);
+    json["mock"] = entry.ruleAnswered ? "rule" : mockName(entry.mock);
     json["bufferCount"] = entry.bufferCount;
   }
   return json;
 }
+template nlohmann::json entryJson<nlohmann::json>(const JournalEntry& entry);
+template nlohmann::ordered_json entryJson<nlohmann::ordered_json>(const JournalEntry& entry);
+
+namespace {
 
 // The record's texts (null for a null record) into `entry`.
 void copyTexts(const ApiCallParams* params, JournalEntry& entry) {
@@ -89,35 +99,39 @@ void copyTexts(const ApiCallParams* params, JournalEntry& entry) {
 
 // The fields of a trigger or delivery entry, the others reset to what they hold for none.
 void fillEvent(JournalEntry& entry, JournalKind kind, JournalTarget target, int32_t engineId, int32_t code,
-               uint64_t delivery) {
+               uint64_t delivery, JournalCause cause) {
   entry.kind = kind;
   entry.target = target;
   entry.engineId = engineId;
   entry.code = code;
   entry.delivery = delivery;
+  entry.cause = cause;
   entry.withArguments = false;
   entry.delayMs = -1;
   entry.outcome = DeliveryOutcome::kDelivered;
   entry.realCode = 0;
   entry.mock = MockApplied::kNone;
+  entry.ruleAnswered = false;
   entry.bufferCount = 0;
 }
 
 }  // namespace
 
 template <class Fill>
-void CallJournal::record(const ApiCallParams* params, Fill fill) {
-  if (!recording()) return;
+uint64_t CallJournal::record(const ApiCallParams* params, Fill fill) {
+  if (!recording()) return 0;
   std::lock_guard<std::mutex> guard(lock_);
   JournalEntry* const entry = nextSlot();
-  if (entry == nullptr) return;
+  if (entry == nullptr) return 0;
   copyTexts(params, *entry);
   fill(*entry);
+  if (waiters_ > 0) recorded_.notify_all();
+  return entry->seq;
 }
 
-void CallJournal::recordCall(int32_t engineId, const ApiCallParams* params, int32_t realCode, int32_t code,
-                             MockApplied mock) {
-  record(params, [&](JournalEntry& entry) {
+uint64_t CallJournal::recordCall(int32_t engineId, const ApiCallParams* params, int32_t realCode, int32_t code,
+                                 MockApplied mock, int32_t rule, bool ruleAnswered) {
+  return record(params, [&](JournalEntry& entry) {
     entry.kind = JournalKind::kCall;
     entry.withArguments = false;
     entry.delivery = 0;
@@ -127,23 +141,27 @@ void CallJournal::recordCall(int32_t engineId, const ApiCallParams* params, int3
     entry.code = code;
     entry.realCode = realCode;
     entry.mock = mock;
+    entry.cause = {0, rule};
+    entry.ruleAnswered = ruleAnswered;
     entry.bufferCount = params != nullptr ? params->bufferCount : 0;
   });
 }
 
 void CallJournal::recordTrigger(JournalTarget target, int32_t engineId, const ApiCallParams* params,
-                                int32_t code, bool withArguments, uint64_t delivery, int32_t delayMs) {
+                                int32_t code, bool withArguments, uint64_t delivery, int32_t delayMs,
+                                JournalCause cause) {
   record(params, [&](JournalEntry& entry) {
-    fillEvent(entry, JournalKind::kTrigger, target, engineId, code, delivery);
+    fillEvent(entry, JournalKind::kTrigger, target, engineId, code, delivery, cause);
     entry.withArguments = withArguments;
     entry.delayMs = delayMs;
   });
 }
 
 void CallJournal::recordDelivery(JournalTarget target, int32_t engineId, const ApiCallParams* params,
-                                 uint64_t delivery, DeliveryOutcome outcome, int32_t code) {
+                                 uint64_t delivery, DeliveryOutcome outcome, int32_t code,
+                                 JournalCause cause) {
   record(params, [&](JournalEntry& entry) {
-    fillEvent(entry, JournalKind::kDelivery, target, engineId, code, delivery);
+    fillEvent(entry, JournalKind::kDelivery, target, engineId, code, delivery, cause);
     entry.outcome = outcome;
   });
 }
@@ -175,7 +193,7 @@ std::string CallJournal::json() const {
     journal["dropped"] = dropped_;
     nlohmann::ordered_json& entries = journal["entries"] = nlohmann::ordered_json::array();
     for (std::size_t index = 0; index < count_; ++index) {
-      entries.push_back(toJson(slots_[(head_ + index) % slots_.size()]));
+      entries.push_back(entryJson<nlohmann::ordered_json>(slots_[(head_ + index) % slots_.size()]));
     }
   }
   return journal.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
@@ -188,6 +206,7 @@ std::size_t CallJournal::size() const {
 
 void CallJournal::clear() {
   std::lock_guard<std::mutex> guard(lock_);
+  ++clears_;
   head_ = 0;
   count_ = 0;
   dropped_ = 0;
@@ -195,6 +214,7 @@ void CallJournal::clear() {
 
 void CallJournal::setLimit(std::size_t entries) {
   std::lock_guard<std::mutex> guard(lock_);
+  ++clears_;
   // Oldest first from slot 0, then the oldest beyond the new limit dropped and spare slots let go.
   std::rotate(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(head_), slots_.end());
   head_ = 0;
@@ -206,6 +226,40 @@ void CallJournal::setLimit(std::size_t entries) {
   }
   if (slots_.size() > entries) slots_.resize(entries);
   limit_.store(entries, std::memory_order_relaxed);
+}
+
+}  // namespace kest
+
+namespace kest {
+
+std::optional<std::size_t> CallJournal::waitFor(const std::function<bool(const JournalEntry&)>& matches,
+                                                std::size_t count, std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> lock(lock_);
+  // Entries already counted are not matched again: only those recorded since, unless the journal was
+  // cleared or its oldest entries dropped meanwhile.
+  std::size_t matched = 0;
+  uint64_t countedUpTo = 0;
+  uint64_t clears = clears_;
+  const auto recount = [&] {
+    if (clears != clears_) {
+      clears = clears_;
+      matched = 0;
+      countedUpTo = 0;
+    }
+    // Newest first, down to the last entry counted.
+    for (std::size_t index = count_; index > 0; --index) {
+      const JournalEntry& entry = slots_[(head_ + index - 1) % slots_.size()];
+      if (entry.seq <= countedUpTo) break;
+      if (matches(entry)) ++matched;
+    }
+    if (count_ > 0) countedUpTo = slots_[(head_ + count_ - 1) % slots_.size()].seq;
+    return matched >= count;
+  };
+  ++waiters_;
+  const bool reached = recorded_.wait_for(lock, timeout, recount);
+  --waiters_;
+  if (!reached) return std::nullopt;
+  return matched;
 }
 
 }  // namespace kest

@@ -3,8 +3,12 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +24,12 @@ enum class DeliveryOutcome { kDelivered, kObserverGone, kRaised, kDropped };
 
 // Whose id an entry carries: a debug engine's, or (a trigger on a fake engine) a fake engine's.
 enum class JournalTarget { kDebugEngine, kFakeEngine };
+
+// What caused a trigger the test did not make itself: the call whose rule emitted it.
+struct JournalCause {
+  uint64_t call = 0;  // the call's seq; 0 for none
+  int32_t rule = 0;   // the rule's id; 0 for none
+};
 
 // Texts are kept with a flag rather than as optionals, so that a slot reused for a newer entry keeps the
 // strings' storage.
@@ -38,9 +48,12 @@ struct JournalEntry {
   uint64_t delivery = 0;
   int32_t delayMs = -1;  // a delayed trigger's delay; -1 for none
   DeliveryOutcome outcome = DeliveryOutcome::kDelivered;  // deliveries only
+  // A call: the rule that applied (0: none). A trigger or delivery: the rule and call that caused it.
+  JournalCause cause;
   // Calls only.
   int32_t realCode = 0;
   MockApplied mock = MockApplied::kNone;
+  bool ruleAnswered = false;  // the rule's code or result replaced the real one
   uint32_t bufferCount = 0;
 };
 
@@ -50,17 +63,24 @@ class CallJournal {
  public:
   static constexpr std::size_t kDefaultLimit = 10000;
 
-  // `params` may be null; its result buffer is never read (its size is unknown).
-  void recordCall(int32_t engineId, const ApiCallParams* params, int32_t realCode, int32_t code,
-                  MockApplied mock);
+  // `params` may be null; its result buffer is never read (its size is unknown). Answers the entry's seq (0
+  // when recording is stopped). `rule`: the rule that applied, and whether its code or result did.
+  uint64_t recordCall(int32_t engineId, const ApiCallParams* params, int32_t realCode, int32_t code,
+                      MockApplied mock, int32_t rule = 0, bool ruleAnswered = false);
   void recordTrigger(JournalTarget target, int32_t engineId, const ApiCallParams* params, int32_t code,
-                     bool withArguments = false, uint64_t delivery = 0, int32_t delayMs = -1);
+                     bool withArguments = false, uint64_t delivery = 0, int32_t delayMs = -1,
+                     JournalCause cause = {});
   // A queued delivery's end; `params` holds the trigger's name and data.
   void recordDelivery(JournalTarget target, int32_t engineId, const ApiCallParams* params, uint64_t delivery,
-                      DeliveryOutcome outcome, int32_t code);
+                      DeliveryOutcome outcome, int32_t code, JournalCause cause = {});
 
   // {"dropped":N,"entries":[...]}; bytes that are not UTF-8 come out as U+FFFD.
   std::string json() const;
+  // Waits until `count` entries that `matches` selects have been recorded (those held when the wait begins
+  // included; a clear or a change of limit starts the count again), for at most `timeout`: how many, or
+  // nothing at the timeout. Each entry is matched once. `matches` runs under the journal's lock.
+  std::optional<std::size_t> waitFor(const std::function<bool(const JournalEntry&)>& matches, std::size_t count,
+                                     std::chrono::milliseconds timeout);
   std::size_t size() const;
   // Sequence numbers go on after a clear.
   void clear();
@@ -76,7 +96,7 @@ class CallJournal {
   bool recording() const { return limit_.load(std::memory_order_relaxed) != 0; }
   // Fills the next slot with the record's texts, then through `fill`, under the lock.
   template <class Fill>
-  void record(const ApiCallParams* params, Fill fill);
+  uint64_t record(const ApiCallParams* params, Fill fill);
   // The slot for a new entry, with its sequence number set (null when recording stopped meanwhile). The
   // caller fills the rest under the lock.
   JournalEntry* nextSlot();
@@ -88,8 +108,15 @@ class CallJournal {
   std::size_t count_ = 0;  // entries held, from head_ on, wrapping
   uint64_t nextSeq_ = 1;
   uint64_t dropped_ = 0;
+  uint64_t clears_ = 0;  // clears and limit changes, which a wait's running count must see
+  std::condition_variable recorded_;
+  int waiters_ = 0;  // under lock_
   std::atomic<int32_t> debugEngineIds_{0};
   std::atomic<int32_t> fakeEngineIds_{0};
 };
+
+// The entry as the journal's text shows it.
+template <class Json>
+Json entryJson(const JournalEntry& entry);
 
 }  // namespace kest

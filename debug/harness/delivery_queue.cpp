@@ -2,7 +2,9 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <exception>
+#include <limits>
 #include <system_error>
 
 #include "debug/rtc/event_triggers/trigger_dispatcher.h"
@@ -107,7 +109,8 @@ int32_t DeliveryQueue::fire(const TriggerTarget& target, const ApiCallParams* pa
 int32_t DeliveryQueue::fireOnCaller(const TriggerTarget& target, const ApiCallParams* params,
                                     bool withArguments, std::optional<int32_t> delayMs) {
   const int32_t code = delayMs ? kBadArgument : fireNow(target.engine, params, withArguments);
-  journal_.recordTrigger(target.kind, target.engineId, params, code, withArguments, 0, delayMs.value_or(-1));
+  journal_.recordTrigger(target.kind, target.engineId, params, code, withArguments, 0, delayMs.value_or(-1),
+                         target.cause);
   return code;
 }
 
@@ -119,7 +122,8 @@ int32_t DeliveryQueue::queue(const TriggerTarget& target, const ApiCallParams* p
                                                                   registrations_, tDeliveringFor != this);
   const int32_t recordedDelay = delayMs.value_or(-1);
   if (!check.deliver) {
-    journal_.recordTrigger(target.kind, target.engineId, params, check.code, withArguments, 0, recordedDelay);
+    journal_.recordTrigger(target.kind, target.engineId, params, check.code, withArguments, 0, recordedDelay,
+                           target.cause);
     return check.code;
   }
   std::unique_lock<std::mutex> lock(lock_);
@@ -136,15 +140,15 @@ int32_t DeliveryQueue::queue(const TriggerTarget& target, const ApiCallParams* p
       lock.unlock();
       spdlog::default_logger_raw()->log(spdlog::level::err, "exception: {}", error.what());
       journal_.recordTrigger(target.kind, target.engineId, params, kBadArgument, withArguments, 0,
-                             recordedDelay);
+                             recordedDelay, target.cause);
       return kBadArgument;
     }
   }
   const uint64_t number = nextNumber_++;
   // Journaled before it can run, so that the trigger's entry precedes its delivery's.
   journal_.recordTrigger(target.kind, target.engineId, params, check.code, withArguments, number,
-                         recordedDelay);
-  const Clock::time_point due = Clock::now() + std::chrono::milliseconds(delayMs.value_or(0));
+                         recordedDelay, target.cause);
+  const Due due = now() + std::chrono::nanoseconds(std::chrono::milliseconds(delayMs.value_or(0))).count();
   queued_.emplace(Key{due, number}, Delivery{number, target, params->name,
                                              params->data == nullptr ? "" : params->data, withArguments});
   lock.unlock();
@@ -161,12 +165,19 @@ void DeliveryQueue::run() {
       continue;
     }
     const auto next = queued_.begin();
-    // A copy: the wait reads the due time again after each wake-up, and a drop may free the entry meanwhile.
-    const Clock::time_point due = next->first.first;
-    if (due > Clock::now()) {
-      changed_.wait_until(lock, due);
+    if (!firstIsDue()) {
+      // A copy: the wait reads the due time again after each wake-up, and a drop may free the entry meanwhile.
+      const Due due = next->first.first;
+      if (clock_ == kManualClock) {
+        changed_.wait(lock);
+      } else {
+        changed_.wait_until(lock, Clock::time_point(std::chrono::nanoseconds(due)));
+      }
       continue;
     }
+    // Under the manual clock, virtual time stands at each delivery's due time while it runs.
+    if (clock_ == kManualClock) virtualNow_ = std::max(virtualNow_, next->first.first);
+    if (advancingTo_) ++advanced_;
     const Delivery delivery = std::move(next->second);
     queued_.erase(next);
     running_ = &delivery;
@@ -189,12 +200,68 @@ void DeliveryQueue::run() {
       idle_.notify_all();
       return;
     }
-    lock.unlock();
+    // Journaled as it stops running: whoever sees the entry sees it no longer pending.
     journalDelivery(delivery, outcomeOf(code), code);
-    lock.lock();
     running_ = nullptr;
     idle_.notify_all();
   }
+}
+
+DeliveryQueue::Due DeliveryQueue::now() const {
+  if (clock_ == kManualClock) return virtualNow_;
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+bool DeliveryQueue::firstIsDue() const {
+  const Due due = queued_.begin()->first.first;
+  if (clock_ == kManualClock) return due <= (advancingTo_ ? std::max(virtualNow_, *advancingTo_) : virtualNow_);
+  return due <= now();
+}
+
+bool DeliveryQueue::onDeliveryThread() const { return tDeliveringFor == this; }
+
+int32_t DeliveryQueue::setClock(int32_t clock) {
+  if (clock != kRealClock && clock != kManualClock) return kBadArgument;
+  if (tDeliveringFor == this) return kOnTheDeliveryThread;
+  {
+    const std::lock_guard<std::mutex> guard(lock_);
+    if (clock == clock_) return 0;
+    // Each pending delivery keeps what remains of its delay, counted from now on the other clock.
+    const Due from = now();
+    clock_ = static_cast<ClockKind>(clock);
+    const Due to = now();
+    std::map<Key, Delivery> rekeyed;
+    for (auto& [key, delivery] : queued_) {
+      rekeyed.emplace(Key{to + std::max<Due>(0, key.first - from), key.second}, std::move(delivery));
+    }
+    queued_.swap(rekeyed);
+  }
+  changed_.notify_all();
+  return 0;
+}
+
+int32_t DeliveryQueue::clock() const {
+  const std::lock_guard<std::mutex> guard(lock_);
+  return clock_;
+}
+
+int32_t DeliveryQueue::advance(int32_t ms) {
+  if (ms < 0) return kBadArgument;
+  if (tDeliveringFor == this) return kOnTheDeliveryThread;
+  const std::lock_guard<std::mutex> control(control_);
+  std::unique_lock<std::mutex> lock(lock_);
+  if (clock_ != kManualClock) return kBadArgument;
+  const Due target = virtualNow_ + std::chrono::nanoseconds(std::chrono::milliseconds(ms)).count();
+  const uint64_t startedBefore = advanced_;
+  advancingTo_ = target;
+  changed_.notify_all();
+  idle_.wait(lock, [&] {
+    const bool dueLeft = !queued_.empty() && queued_.begin()->first.first <= target;
+    return abandoned_ || clock_ != kManualClock || (running_ == nullptr && !dueLeft);
+  });
+  advancingTo_.reset();
+  if (clock_ == kManualClock) virtualNow_ = std::max(virtualNow_, target);
+  return static_cast<int32_t>(std::min<uint64_t>(advanced_ - startedBefore, std::numeric_limits<int32_t>::max()));
 }
 
 bool DeliveryQueue::awaitRunning(std::unique_lock<std::mutex>& lock) {
@@ -266,7 +333,7 @@ void DeliveryQueue::journalDelivery(const Delivery& delivery, DeliveryOutcome ou
   params.name = delivery.name.c_str();
   params.data = delivery.data.c_str();
   journal_.recordDelivery(delivery.target.kind, delivery.target.engineId, &params, delivery.number, outcome,
-                          code);
+                          code, delivery.target.cause);
 }
 
 void DeliveryQueue::journalDropped(std::vector<Delivery>& dropped) {

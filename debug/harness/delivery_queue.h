@@ -29,11 +29,13 @@ struct TriggerTarget {
   JournalTarget kind;
   int32_t engineId;
   tevra::rtc::FakeIRtcEngine* engine;
+  JournalCause cause{};  // a rule's emit: the call and the rule
 };
 
 class DeliveryQueue {
  public:
   enum Mode : int32_t { kOnCaller = 0, kOnDeliveryThread = 1 };
+  enum ClockKind : int32_t { kRealClock = 0, kManualClock = 1 };
 
   static constexpr int32_t kBadArgument = -2;
   static constexpr int32_t kOnTheDeliveryThread = -3;
@@ -59,6 +61,18 @@ class DeliveryQueue {
   // Deliveries queued or running.
   std::size_t pending() const;
 
+  // Which clock counts delays: 0; kBadArgument for another clock; kOnTheDeliveryThread on the delivery
+  // thread. Under the manual clock a delayed delivery waits for advance(); switching keeps each pending
+  // delivery's remaining delay.
+  int32_t setClock(int32_t clock);
+  int32_t clock() const;
+  // Moves the manual clock `ms` on, delivering on the delivery thread every delivery due by then (those the
+  // callbacks queue meanwhile too) in due-time order; returns once they ended, answering how many it started.
+  // kBadArgument for a negative `ms` or under the real clock; kOnTheDeliveryThread on the delivery thread.
+  int32_t advance(int32_t ms);
+
+  bool onDeliveryThread() const;
+
   // Drops every queued delivery and (off the delivery thread) waits for the running one, dropping what its
   // callback queues meanwhile too: nothing else starts until it ends.
   void dropAll();
@@ -81,6 +95,8 @@ class DeliveryQueue {
 
  private:
   using Clock = std::chrono::steady_clock;
+  // Due times in nanoseconds: on the steady clock under the real clock, virtual ones under the manual clock.
+  using Due = int64_t;
 
   struct Delivery {
     uint64_t number;
@@ -90,7 +106,12 @@ class DeliveryQueue {
     bool withArguments;
   };
   // Due time, then trigger order.
-  using Key = std::pair<Clock::time_point, uint64_t>;
+  using Key = std::pair<Due, uint64_t>;
+
+  // Now, on the timeline of the clock in use; under lock_.
+  Due now() const;
+  // Whether the first queued delivery may start now; under lock_, with something queued.
+  bool firstIsDue() const;
 
   int32_t queue(const TriggerTarget& target, const ApiCallParams* params, bool withArguments,
                 std::optional<int32_t> delayMs);
@@ -121,6 +142,10 @@ class DeliveryQueue {
   std::map<Key, Delivery> queued_;
   const Delivery* running_ = nullptr;
   int holds_ = 0;  // drops waiting for the running delivery: none starts meanwhile
+  ClockKind clock_ = kRealClock;
+  Due virtualNow_ = 0;
+  std::optional<Due> advancingTo_;  // an advance in progress: deliveries due by then may start
+  uint64_t advanced_ = 0;           // deliveries started during an advance, for its count
   bool stopping_ = false;
   bool abandoned_ = false;
   uint64_t nextNumber_ = 1;

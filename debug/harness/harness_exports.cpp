@@ -14,6 +14,7 @@
 
 #include "debug/debug_api_engine.h"
 #include "debug/harness/harness_state.h"
+#include "debug/harness/journal_filter.h"
 #include "debug/harness/log_routing.h"
 #include "debug/kest_harness.h"
 #include "debug/rtc/event_triggers/trigger_dispatcher.h"
@@ -22,6 +23,8 @@
 namespace kest::harness {
 
 CallJournal gJournal;
+RuleTable gRules;
+HarnessCalls gCalls;
 
 namespace {
 
@@ -78,7 +81,7 @@ std::string eventsJson() {
 TriggerTarget debugEngineTarget(IApiEngineBase* debugEngine) {
   auto* const engine = static_cast<KestDebugApiEngine*>(debugEngine);
   if (engine == nullptr) return {JournalTarget::kDebugEngine, 0, nullptr};
-  return {JournalTarget::kDebugEngine, engine->journalId, engine->GetNativeEngine()};
+  return {JournalTarget::kDebugEngine, engine->harnessId, engine->GetNativeEngine()};
 }
 
 TriggerTarget fakeEngineTarget(void* fakeEngine) {
@@ -151,7 +154,39 @@ KEST_API void KestReset(void) {
   kest::harness::deliveries().dropAll();
   KestJournalClear();
   KestClearMocks();
+  KestClearRules();
   KestResetFakeEngine();
+}
+
+KEST_API int32_t KestAddRule(const char* ruleJson) { return kest::harness::gRules.add(ruleJson); }
+
+KEST_API int32_t KestRemoveRule(int32_t id) { return kest::harness::gRules.remove(id); }
+
+KEST_API void KestClearRules(void) { kest::harness::gRules.clear(); }
+
+KEST_API int32_t KestRulesJson(char* out, int32_t capacity) {
+  return kest::harness::writeText(kest::harness::gRules.json(), out, capacity);
+}
+
+KEST_API int32_t KestSetClock(int32_t clock) { return kest::harness::deliveries().setClock(clock); }
+
+KEST_API int32_t KestClock(void) { return kest::harness::deliveries().clock(); }
+
+KEST_API int32_t KestAdvanceClock(int32_t ms) { return kest::harness::deliveries().advance(ms); }
+
+KEST_API int32_t KestWaitForJournal(const char* filterJson, int32_t count, int32_t timeoutMs) {
+  if (kest::harness::deliveries().onDeliveryThread()) return KEST_CALLED_FROM_CALLBACK;
+  std::string refusal;
+  const std::optional<kest::harness::JournalFilter> filter = kest::harness::JournalFilter::parse(filterJson, refusal);
+  if (!filter || count < 1 || timeoutMs < 0) {
+    if (filter) refusal = count < 1 ? "journal wait: the count must be at least 1" : "journal wait: a negative timeout";
+    spdlog::default_logger_raw()->log(spdlog::level::err, "exception: {}", refusal);
+    return KEST_BAD_ARGUMENT;
+  }
+  const std::optional<std::size_t> matched = kest::harness::gJournal.waitFor(
+      [&](const kest::JournalEntry& entry) { return filter->matches(entry); }, static_cast<std::size_t>(count),
+      std::chrono::milliseconds(timeoutMs));
+  return matched ? kest::harness::clampedCount(*matched) : KEST_TIMED_OUT;
 }
 
 KEST_API int32_t KestListEventsJson(char* out, int32_t capacity) {

@@ -4,10 +4,15 @@
 
 #include "debug/harness/call_journal.h"
 #include "debug/harness/delivery_queue.h"
+#include "debug/harness/harness_calls.h"
+#include "debug/harness/rule_table.h"
 
 namespace kest::harness {
 
 extern CallJournal gJournal;
+extern RuleTable gRules;
+// The hook every debug engine of the library calls through.
+extern HarnessCalls gCalls;
 
 // The library's delivery queue, made on first use: after every global of the library, so that it is
 // destroyed (its thread stopped) before any of them.

@@ -50,7 +50,15 @@ namespace kest::test {
   X(KestTriggerEventWithArgumentsDelayed)      \
   X(KestTriggerEventWithArgumentsOnFakeEngineDelayed) \
   X(KestPrepareForExit)                                \
-  X(KestCallApiSerialized)
+  X(KestCallApiSerialized)                             \
+  X(KestAddRule)                                       \
+  X(KestRemoveRule)                                    \
+  X(KestClearRules)                                    \
+  X(KestRulesJson)                                     \
+  X(KestSetClock)                                      \
+  X(KestClock)                                         \
+  X(KestAdvanceClock)                                  \
+  X(KestWaitForJournal)
 
 struct HarnessExports {
 #define KEST_DECLARE_EXPORT(name) decltype(&::name) name = nullptr;
@@ -144,6 +152,7 @@ class Harness : public ::testing::Test {
 
   void TearDown() override {
     api.KestSetDeliveryMode(KEST_DELIVER_ON_CALLER);  // nothing queued may reach the next test
+    api.KestSetClock(KEST_REAL_CLOCK);
     api.setEventSink(nullptr, nullptr);
     api.KestReset();
   }

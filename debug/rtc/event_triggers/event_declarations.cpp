@@ -236,6 +236,13 @@ int32_t EventDetails::deliverChosen(void* observer, const char* event, const cha
   });
 }
 
+void EventDetails::checkArguments(const char* event, const nlohmann::json& arguments) const {
+  ArgumentStore store;
+  ArgumentReader reader(event, store);
+  FromObject fromObject{*this, arguments, reader};
+  deliver(nullptr, &FromObject::choose, &fromObject);
+}
+
 nlohmann::json EventDetails::describe() const {
   nlohmann::json parameters = nlohmann::json::array();
   std::pair<const EventDetails*, nlohmann::json*> context{this, &parameters};

@@ -484,6 +484,9 @@ struct EventDetails {
   // What firing the event with `data` (its arguments when `withArguments`) would answer before invoking:
   // kTriggerDelivered, or kTriggerFailed with the record the trigger writes. Invokes nothing.
   int32_t check(const char* event, const char* data, uint64_t length, bool withArguments) const;
+  // Throws what firing the event with `arguments` would refuse, naming it as the trigger's record would;
+  // builds and releases the arguments, invokes nothing and writes no record.
+  void checkArguments(const char* event, const nlohmann::json& arguments) const;
   nlohmann::json describe() const;
 
  private:

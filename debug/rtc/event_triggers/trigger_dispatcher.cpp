@@ -263,6 +263,18 @@ int32_t deliverCheckedTrigger(FakeIRtcEngine& engine, const char* event, const c
   return family->run(lookUp(*family, engine, registrations), {event, data, std::strlen(data), withArguments});
 }
 
+std::optional<std::string> argumentsRefusal(std::string_view event, const nlohmann::json& arguments) {
+  const Route* family = findRoute(event);
+  const EventDetails* details = family == nullptr ? nullptr : family->table().details(event);
+  if (details == nullptr) return std::nullopt;
+  try {
+    details->checkArguments(std::string(event).c_str(), arguments);
+  } catch (const std::exception& refused) {
+    return std::string(refused.what());
+  }
+  return std::nullopt;
+}
+
 std::optional<nlohmann::json> describeTriggerEvent(std::string_view event) {
   const Route* family = findRoute(event);
   if (family == nullptr) return std::nullopt;

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -42,6 +43,10 @@ TriggerCheck checkTrigger(FakeIRtcEngine* engine, const ApiCallParams* params, b
 // released before any callback runs) and runs the event as dispatchTriggerEvent (or ...WithArguments) does.
 int32_t deliverCheckedTrigger(FakeIRtcEngine& engine, const char* event, const char* data, bool withArguments,
                               std::recursive_mutex& registrations);
+
+// What firing `event` with `arguments` (a JSON object) would refuse, worded as the trigger's record words it;
+// nothing when the event would take them (or is unknown). Invokes nothing and writes no record.
+std::optional<std::string> argumentsRefusal(std::string_view event, const nlohmann::json& arguments);
 
 // The event's family, slot and parameters with their types and fixed values; nothing for an unknown event.
 std::optional<nlohmann::json> describeTriggerEvent(std::string_view event);

@@ -1,0 +1,44 @@
+#include "debug/json_match.h"
+
+#include <cstdint>
+
+namespace kest {
+namespace {
+
+// Integers compare exactly whatever their signedness; a floating-point number on either side compares as
+// double.
+bool numbersEqual(const nlohmann::json& pattern, const nlohmann::json& value) {
+  if (pattern.is_number_float() || value.is_number_float()) {
+    return pattern.get<double>() == value.get<double>();
+  }
+  const bool patternNegative = !pattern.is_number_unsigned() && pattern.get<int64_t>() < 0;
+  const bool valueNegative = !value.is_number_unsigned() && value.get<int64_t>() < 0;
+  if (patternNegative || valueNegative) {
+    return patternNegative && valueNegative && pattern.get<int64_t>() == value.get<int64_t>();
+  }
+  return pattern.get<uint64_t>() == value.get<uint64_t>();
+}
+
+}  // namespace
+
+bool jsonMatches(const nlohmann::json& pattern, const nlohmann::json& value) {
+  if (pattern.is_object()) {
+    if (!value.is_object()) return false;
+    for (const auto& [name, member] : pattern.items()) {
+      const auto found = value.find(name);
+      if (found == value.end() || !jsonMatches(member, *found)) return false;
+    }
+    return true;
+  }
+  if (pattern.is_array()) {
+    if (!value.is_array() || value.size() != pattern.size()) return false;
+    for (std::size_t index = 0; index < pattern.size(); ++index) {
+      if (!jsonMatches(pattern[index], value[index])) return false;
+    }
+    return true;
+  }
+  if (pattern.is_number() && value.is_number()) return numbersEqual(pattern, value);
+  return pattern == value;
+}
+
+}  // namespace kest
