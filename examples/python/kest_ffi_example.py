@@ -7,7 +7,9 @@ everything that arrives:
 
     python3 examples/python/kest_ffi_example.py [--debugger PATH] [--wrapper PATH]
 
-The paths default to the default preset's build (build/default).
+The paths default to the default preset's build (build/default). Right after scripts/demo, which builds
+the harness library but not libKestDebugger.so, the debugger defaults to libKestHarness.so: it has the same
+six exports, behaving the same. `cmake --build --preset default --target KestDebugger` builds the other.
 """
 
 import argparse
@@ -17,8 +19,11 @@ import pathlib
 import sys
 
 REPOSITORY = pathlib.Path(__file__).resolve().parents[2]
-DEFAULT_DEBUGGER = REPOSITORY / "build/default/debug/libKestDebugger.so"
+# The first that is built, when --debugger is not given.
+DEFAULT_DEBUGGERS = (REPOSITORY / "build/default/debug/libKestDebugger.so",
+                     REPOSITORY / "build/default/debug/libKestHarness.so")
 DEFAULT_WRAPPER = REPOSITORY / "build/default/wrapper/libTevraRtcWrapper.so"
+BUILD_COMMAND = "cmake --preset default && cmake --build --preset default --target KestDebugger TevraRtcWrapper"
 
 # The stand-in's result texts ({"result":<value>} and its NUL) always fit in this many bytes.
 RESULT_CAPACITY = 64
@@ -112,9 +117,15 @@ class Harness:
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--debugger", default=DEFAULT_DEBUGGER, help="path of libKestDebugger.so")
+    parser.add_argument("--debugger", help="path of libKestDebugger.so (default: the first built of "
+                        + ", ".join(str(path) for path in DEFAULT_DEBUGGERS) + ")")
     parser.add_argument("--wrapper", default=DEFAULT_WRAPPER, help="path of libTevraRtcWrapper.so")
     arguments = parser.parse_args()
+    if arguments.debugger is None:
+        arguments.debugger = next((path for path in DEFAULT_DEBUGGERS if path.is_file()), DEFAULT_DEBUGGERS[0])
+    for library in (arguments.debugger, arguments.wrapper):
+        if not pathlib.Path(library).is_file():
+            parser.error(f"{library} is not built: {BUILD_COMMAND}")
     # Line by line, so that our lines and the library's log records keep their order in a pipe.
     sys.stdout.reconfigure(line_buffering=True)
 

@@ -43,6 +43,53 @@ def test_arguments_the_callback_cannot_take_fail_with_the_reason_logged(recorder
         "exception: MediaRecorderObserver_onRecorderInfoUpdated: uid: expected an integer in 0..4294967295, got -1"]
 
 
+@pytest.mark.parametrize("fire", [
+    lambda engine, values: engine.trigger(RECORDER_INFO, values),
+    lambda engine, values: engine.trigger(RECORDER_INFO, args=values),
+], ids=["second argument", "args="])
+def test_a_mapping_is_the_events_arguments(recorder, received, fire):
+    assert fire(recorder, {"uid": 42}) == DELIVERED
+    assert fire(recorder, {}) == DELIVERED
+    assert [data["uid"] for _, data in received] == [42, 10]
+    # The plain trigger's JSON text, as it stands: only checked for being well-formed.
+    assert recorder.trigger(RECORDER_INFO, '{"uid":42}') == DELIVERED
+    assert received[-1][1]["uid"] == 10
+
+
+DOWNLINK = "RtcEngineEventHandler_onDownlinkNetworkInfoUpdated"
+VOLUME = "RtcEngineEventHandlerEx_onAudioVolumeIndication"
+
+# (event, arguments, the error, words its message has): all refused in the package, before the library.
+REFUSED_ARGUMENTS = [
+    (RECORDER_INFO, {"channelId": "a\0b"}, ValueError, f"{RECORDER_INFO}: channelId: .*NUL"),
+    (RECORDER_INFO, {"info": {"fileName": "take\u0000.mp4"}}, ValueError, "info.fileName: .*NUL"),
+    (DOWNLINK, {"info": {"entries": [{"userId": "7"}, {"userId": "\0"}]}}, ValueError,
+     r"info.entries\[1\].userId: .*NUL"),
+    (RECORDER_INFO, {"channel\0Id": "x"}, ValueError, "name must not contain a NUL"),
+    (VOLUME, {"speakers": [{"pitchHz": 1.5}, {"pitchHz": float("nan")}]}, ValueError,
+     rf"{VOLUME}: speakers\[1\].pitchHz: nan is not a JSON number"),
+    (VOLUME, {"totalVolume": float("-inf")}, ValueError, "totalVolume: -inf is not a JSON number"),
+    (RECORDER_INFO, {"info": {1: "x"}}, TypeError, "info: keys must be str, not int"),
+    (RECORDER_INFO, {"uid": b"7"}, TypeError, "uid: a bytes has no JSON form"),
+]
+
+
+@pytest.mark.parametrize("event, values, error, words", REFUSED_ARGUMENTS)
+def test_arguments_with_no_faithful_json_are_refused_naming_the_event_and_path(kest, event, values, error,
+                                                                                words):
+    with kest.engine() as engine:
+        engine.call("RtcEngine_initialize")
+        engine.call("MediaRecorder_registerMediaRecorderObserver")
+        kest.journal_clear()
+        for fire in (lambda: engine.trigger(event, values), lambda: engine.trigger(event, values, delay_ms=5)):
+            with pytest.raises(error, match=words):
+                fire()
+        # A call's data is checked the same way.
+        with pytest.raises(error, match=words.replace(event, "RtcEngine_enterChannel")):
+            engine.call("RtcEngine_enterChannel", values)
+    assert kest.journal() == []
+
+
 @pytest.mark.parametrize("call, error", [
     (lambda engine: engine.trigger(RECORDER_INFO, args=[1]), TypeError),
     (lambda engine: engine.trigger(RECORDER_INFO, "{}", args="{}"), TypeError),

@@ -22,6 +22,8 @@ CASES = [
     ("code range", lambda kest, engine: kest.mock_code(API, 2**31), ValueError, "2147483647"),
     ("inner NUL", lambda kest, engine: kest.mock_code(API + "\0x", 1), ValueError, "NUL"),
     ("data NUL", lambda kest, engine: engine.call(API, "{}\0"), ValueError, "NUL"),
+    ("result NUL", lambda kest, engine: kest.mock_result(API, "a\0b"), ValueError, "mocked result .*NUL"),
+    ("once result NUL", lambda kest, engine: kest.mock_result_once(API, "\0"), ValueError, "mocked result"),
     ("limit", lambda kest, engine: kest.journal_limit(-1), ValueError, "journal limit"),
     ("capacity", lambda kest, engine: engine.call(API, capacity=0), ValueError, "capacity"),
     ("listener", lambda kest, engine: kest.on_event("print"), TypeError, "callable"),

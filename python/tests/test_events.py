@@ -2,7 +2,8 @@
 
 import pytest
 
-from kest import DELIVERED, FAILED, NO_OBSERVER, NOT_HANDLED, UNKNOWN_EVENT, EventListenerError
+from kest import (DELIVERED, FAILED, NO_OBSERVER, NOT_HANDLED, UNKNOWN_EVENT, EventListenerError,
+                  UnknownEventError)
 
 JOIN = "RtcEngineEventHandler_onJoinChannelSuccess"
 JOIN_ARGUMENTS = {"channel": "10", "elapsed": 1, "uid": 10}
@@ -32,8 +33,6 @@ def test_a_trigger_reaches_the_registered_handler_through_the_sink(kest, receive
     (JOIN, "{}", DELIVERED),
     (JOIN, "{", FAILED),
     (JOIN, "", FAILED),
-    ("RtcEngineEventHandler_onNoSuchCallback", "{}", NOT_HANDLED),
-    ("NoSuchFamily_onJoinChannelSuccess", "{}", UNKNOWN_EVENT),
     ("MetadataObserver_getMaxMetadataSize", "{}", NO_OBSERVER),
 ])
 def test_trigger_codes(kest, received, event, data, code):
@@ -41,6 +40,37 @@ def test_trigger_codes(kest, received, event, data, code):
         engine.call("RtcEngine_initialize")
         assert engine.trigger(event, data) == code
     assert len(received) == (1 if code == DELIVERED else 0)
+
+
+# (a misspelled name, the event it is taken for, what the library answers it with check_name=False)
+MISSPELLED = [
+    ("RtcEngineEventHandler_onJoinChanelSuccess", JOIN, NOT_HANDLED),
+    ("rtcengineeventhandler_onjoinchannelsuccess", JOIN, UNKNOWN_EVENT),
+    ("RtcEngineEventHandlr_onUserJoined", "RtcEngineEventHandler_onUserJoined", UNKNOWN_EVENT),
+    ("RtcEngineEventHandler_onNoSuchCallback", None, NOT_HANDLED),
+    ("NoSuchFamily_onJoinChannelSuccess", None, UNKNOWN_EVENT),
+]
+
+
+@pytest.mark.parametrize("name, closest, code", MISSPELLED)
+def test_a_name_no_family_declares_raises_with_the_closest_event(kest, received, name, closest, code):
+    with kest.engine() as engine, kest.fake_engine() as fake:
+        engine.call("RtcEngine_initialize")
+        fake.call("RtcEngine_initialize")
+        for fire in (engine.trigger, fake.trigger, lambda name: engine.trigger(name, {"uid": 1}),
+                     lambda name: engine.trigger(name, delay_ms=1)):
+            with pytest.raises(UnknownEventError) as raised:
+                fire(name)
+            assert raised.value.suggestion == closest and raised.value.event == name
+            assert (f"did you mean {closest!r}?" in str(raised.value)) == (closest is not None)
+        with pytest.raises(UnknownEventError, match="did you mean" if closest else "kest.events"):
+            kest.describe(name)
+        assert kest.journal() == [call for call in kest.journal() if call["kind"] == "call"]
+        # A test after the library's answer to such a name says so.
+        assert engine.trigger(name, check_name=False) == code
+        assert engine.trigger(name, "{", check_name=False) == code
+    assert received == []
+    assert isinstance(raised.value, ValueError)
 
 
 def test_reset_unregisters_until_the_binding_layer_registers_again(kest, received):

@@ -73,3 +73,10 @@ def test_the_search_lists_the_build_tree_the_prefixes_and_the_linker(checkout, t
     assert "/usr/local/lib/libKestHarness.so" in paths and "/usr/lib/libKestHarness.so" in paths
     assert tried[-1][:2] == ("dynamic linker search path", "libKestHarness.so")
     assert all(path in message for path in paths)
+
+
+def test_the_fixture_carries_the_modules_constants_and_errors(kest):
+    shared = [name for name in package.__all__ if name.isupper() or name.endswith("Error")]
+    assert {"QUEUED", "DELIVERED", "DELIVER_ON_ENGINE_THREAD", "UnknownEventError"} <= set(shared)
+    assert [name for name in shared if getattr(kest, name, None) is not getattr(package, name)] == []
+    assert (kest.QUEUED, kest.DELIVERED, kest.DELIVER_ON_ENGINE_THREAD) == (0, 0, 1)

@@ -73,3 +73,6 @@ def test_bytes_are_mocked_exactly_and_the_real_result_shows_beyond_them(kest):
     with kest.engine() as engine:
         # No NUL mocked: the stand-in's closing brace and NUL remain after the mocked bytes.
         assert engine.call(API) == (0, '{"result":7}')
+        # Bytes may hold NULs: they are copied whole, and the caller reads up to the first.
+        kest.mock_result_once(API, b'{"result":1}\0{"result":2}')
+        assert engine.call(API) == (0, '{"result":1}')

@@ -7,8 +7,8 @@ import time
 
 import pytest
 
-from kest import (DELIVER_ON_CALLER, DELIVER_ON_ENGINE_THREAD, DELIVERED, FAILED, NO_OBSERVER, UNKNOWN_EVENT,
-                  EventListenerError, FakeEngine)
+from kest import (DELIVER_ON_CALLER, DELIVER_ON_ENGINE_THREAD, DELIVERED, FAILED, NO_OBSERVER, QUEUED,
+                  UNKNOWN_EVENT, EventListenerError, FakeEngine)
 
 JOIN = "RtcEngineEventHandler_onJoinChannelSuccess"
 # Delivered to two observers, the current player's and the engine's: one trigger, two listener calls.
@@ -78,7 +78,7 @@ def test_triggers_answer_at_once_and_one_other_thread_delivers_later_in_order(ke
     codes = [engine.trigger(JOIN)] + [engine.trigger(JOIN, args={"uid": uid}) for uid in (1, 2, 3)]
     assert codes == [DELIVERED] * 4
     # What a trigger can decide at once it answers as on the caller, and queues nothing.
-    assert engine.trigger("NoSuchFamily_onJoinChannelSuccess") == UNKNOWN_EVENT
+    assert engine.trigger("NoSuchFamily_onJoinChannelSuccess", check_name=False) == UNKNOWN_EVENT
     assert engine.trigger(JOIN, "{") == FAILED
 
     assert received.events == [] and kest.pending_deliveries() == 4
@@ -122,13 +122,14 @@ def test_a_delayed_trigger_goes_after_a_later_one_and_fails_on_the_caller(kest, 
     assert received.events == []
 
     kest.set_delivery_mode(DELIVER_ON_ENGINE_THREAD)
-    assert engine.trigger(JOIN, args={"uid": 2}, delay_ms=DELAY_MS) == DELIVERED
-    assert engine.trigger(JOIN, args={"uid": 3}) == DELIVERED
+    assert engine.trigger(JOIN, args={"uid": 2}, delay_ms=DELAY_MS) == QUEUED
+    assert engine.trigger(JOIN, delay_ms=DELAY_MS) == QUEUED  # the fixed values, delayed
+    assert engine.trigger(JOIN, args={"uid": 3}) == QUEUED
     kest.wait_for_deliveries()
 
-    assert received.uids == [3, 2]
+    assert received.uids == [3, 2, FIXED_UID]
     assert [(entry["code"], entry.get("delayMs")) for entry in entries(kest, "trigger")] == [
-        (FAILED, DELAY_MS), (DELIVERED, DELAY_MS), (DELIVERED, None)]
+        (FAILED, DELAY_MS), (QUEUED, DELAY_MS), (QUEUED, DELAY_MS), (QUEUED, None)]
 
 
 def test_going_back_to_the_caller_drops_what_is_queued(kest, received):
@@ -374,7 +375,7 @@ BAD_ARGUMENTS = [
     ("timeout text", lambda kest, engine: kest.wait_for_deliveries(timeout="1"), TypeError, "timeout"),
     ("delay", lambda kest, engine: engine.trigger(JOIN, args={}, delay_ms=-1), ValueError, "delay_ms"),
     ("delay float", lambda kest, engine: engine.trigger(JOIN, args={}, delay_ms=1.5), TypeError, "delay_ms"),
-    ("delay alone", lambda kest, engine: engine.trigger(JOIN, delay_ms=5), TypeError, "needs args"),
+    ("delay text", lambda kest, engine: engine.trigger(JOIN, "{}", delay_ms=5), TypeError, "plain trigger"),
 ]
 
 

@@ -9,15 +9,23 @@
 
 from ._harness import (DEFAULT_DELIVERY_TIMEOUT, DEFAULT_JOURNAL_LIMIT, DELIVER_ON_CALLER,
                        DELIVER_ON_ENGINE_THREAD, DELIVERED, DELIVERY_MODES, FAILED, LOG_LEVELS, NO_OBSERVER,
-                       NOT_HANDLED, RESULT_CAPACITY, UNKNOWN_EVENT, CallResult, DebugEngine,
-                       EventListenerError, FakeEngine, Harness, Subscription, load, logger)
+                       NOT_HANDLED, QUEUED, RESULT_CAPACITY, UNKNOWN_EVENT, CallResult, DebugEngine,
+                       EventListenerError, FakeEngine, Harness, Subscription, UnknownEventError, load, logger)
 from ._library import LIBRARY_ENV, LIBRARY_NAME, PREFIX_ENV, LibraryNotFoundError
 
+# What a test names as kest.NAME: the fixture, also called `kest`, shadows this module inside a test, so the
+# harness object carries them too.
+_SHARED_WITH_THE_FIXTURE = (
+    "DEFAULT_DELIVERY_TIMEOUT", "DEFAULT_JOURNAL_LIMIT", "DELIVER_ON_CALLER", "DELIVER_ON_ENGINE_THREAD",
+    "DELIVERED", "DELIVERY_MODES", "FAILED", "LIBRARY_ENV", "LIBRARY_NAME", "LOG_LEVELS", "NO_OBSERVER",
+    "NOT_HANDLED", "PREFIX_ENV", "QUEUED", "RESULT_CAPACITY", "UNKNOWN_EVENT", "CallResult",
+    "EventListenerError", "LibraryNotFoundError", "UnknownEventError",
+)
+for _name in _SHARED_WITH_THE_FIXTURE:
+    setattr(Harness, _name, globals()[_name])
+del _name
+
 __all__ = [
-    "CallResult", "DebugEngine", "EventListenerError", "FakeEngine", "Harness", "LibraryNotFoundError",
-    "Subscription", "load", "logger", "DEFAULT_DELIVERY_TIMEOUT", "DEFAULT_JOURNAL_LIMIT", "DELIVER_ON_CALLER",
-    "DELIVER_ON_ENGINE_THREAD", "DELIVERED", "DELIVERY_MODES", "FAILED", "LIBRARY_ENV",
-    "LIBRARY_NAME", "LOG_LEVELS", "NO_OBSERVER", "NOT_HANDLED", "PREFIX_ENV", "RESULT_CAPACITY",
-    "UNKNOWN_EVENT"
+    *_SHARED_WITH_THE_FIXTURE, "DebugEngine", "FakeEngine", "Harness", "Subscription", "load", "logger",
 ]
 __version__ = "0.1.0"

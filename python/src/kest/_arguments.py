@@ -3,6 +3,7 @@
 import json
 import math
 import numbers
+from collections.abc import Mapping
 
 INT32_MIN = -(2**31)
 INT32_MAX = 2**31 - 1
@@ -50,22 +51,59 @@ def milliseconds(seconds, what):
     return math.ceil(seconds * MILLISECONDS_PER_SECOND)
 
 
-def json_text(value):
-    """A call's or trigger's data: a str is sent as it stands (so a malformed text can be sent on
-    purpose), a dict or list as its JSON text, None as a null pointer."""
+def json_text(value, owner):
+    """A call's data: a str is sent as it stands (so a malformed text can be sent on purpose), a dict or
+    list as its JSON text (see json_value), None as a null pointer."""
     if value is None:
         return None
-    if isinstance(value, (dict, list)):
-        return json.dumps(value, separators=(",", ":")).encode("utf-8")
+    if isinstance(value, (Mapping, list, tuple)):
+        return json_value(value, owner)
     if isinstance(value, str):
         return text(value, "data")
     raise TypeError(f"data must be a str, dict, list or None, not {type(value).__name__}")
 
 
-def result_bytes(value):
-    """A mocked result: a str with its NUL (the caller reads it back as that text), bytes exactly."""
+def json_value(value, owner):
+    """`value` (mappings with str keys, lists or tuples, str, int, float, bool, None, at any depth) as
+    UTF-8 JSON text. Refused, naming `owner` (the event or API) and the path ("info.fileName",
+    "speakers[1].uid"): a text with a NUL (the C side would cut it there), a NaN or infinite number (JSON
+    has none), a key that is not a str, a value of any other type."""
+    return json.dumps(_plain(value, owner, ""), separators=(",", ":"), allow_nan=False).encode("utf-8")
+
+
+def _plain(value, owner, path):
+    """`value` as dicts, lists and JSON scalars, checked as json_value says."""
     if isinstance(value, str):
-        data = _utf8(value, "a mocked result") + b"\0"
+        if "\0" in value:
+            raise ValueError(f"{owner}: {path or 'the value'}: a text must not contain a NUL character: "
+                             f"{value!r}")
+        return value
+    if isinstance(value, float) and not math.isfinite(value):
+        raise ValueError(f"{owner}: {path or 'the value'}: {value!r} is not a JSON number (NaN or infinite)")
+    if value is None or isinstance(value, (bool, int, float)):
+        return value
+    if isinstance(value, Mapping):
+        plain = {}
+        for key, item in value.items():
+            if not isinstance(key, str):
+                raise TypeError(f"{owner}: {path or 'the value'}: keys must be str, not "
+                                f"{type(key).__name__} ({key!r})")
+            member = f"{path}.{key}" if path else key
+            if "\0" in key:
+                raise ValueError(f"{owner}: {member!r}: a name must not contain a NUL character")
+            plain[key] = _plain(item, owner, member)
+        return plain
+    if isinstance(value, (list, tuple)):
+        return [_plain(item, owner, f"{path}[{index}]") for index, item in enumerate(value)]
+    raise TypeError(f"{owner}: {path or 'the value'}: a {type(value).__name__} has no JSON form; give a dict, "
+                    f"list, str, int, float, bool or None")
+
+
+def result_bytes(value):
+    """A mocked result: a str with its NUL (the caller reads it back as that text, so one with a NUL inside
+    is refused), bytes exactly (NULs included)."""
+    if isinstance(value, str):
+        data = text(value, "a mocked result") + b"\0"
     elif isinstance(value, (bytes, bytearray, memoryview)):
         data = bytes(value)
     else:

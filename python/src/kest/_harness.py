@@ -26,8 +26,10 @@ RESULT_CAPACITY = 64
 # What the library keeps until KestJournalSetLimit is called.
 DEFAULT_JOURNAL_LIMIT = 10000
 
-# Trigger codes.
+# Trigger codes. QUEUED is DELIVERED's value: what a trigger answers in DELIVER_ON_ENGINE_THREAD mode when
+# it queued the event, which is delivered later.
 DELIVERED = 0
+QUEUED = 0
 NOT_HANDLED = -1
 FAILED = -2
 NO_OBSERVER = -7
@@ -65,6 +67,50 @@ class CallResult(NamedTuple):
     def json(self):
         """The result text parsed as JSON."""
         return json.loads(self.result)
+
+
+class UnknownEventError(ValueError):
+    """No event family declares the name; `suggestion` is the closest event name, or None."""
+
+    def __init__(self, event, suggestion):
+        hint = f" (did you mean {suggestion!r}?)" if suggestion else ""
+        super().__init__(f"no event is named {event!r}{hint}; kest.events() lists every event")
+        self.event = event
+        self.suggestion = suggestion
+
+
+# Further than this many single-letter edits, a name is not taken for a misspelling.
+_MAX_SUGGESTION_EDITS = 3
+
+
+def _edit_distance(source, target, bound):
+    """Levenshtein distance where a letter's case counts as no edit; bound + 1 once it exceeds `bound`."""
+    if abs(len(source) - len(target)) > bound:
+        return bound + 1
+    source, target = source.lower(), target.lower()
+    previous = list(range(len(target) + 1))
+    for i, letter in enumerate(source, 1):
+        current = [i]
+        for j, other in enumerate(target, 1):
+            current.append(min(previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (letter != other)))
+        if min(current) > bound:
+            return bound + 1
+        previous = current
+    return previous[-1]
+
+
+def _closest(name, names):
+    """The first of `names` nearest to `name`, within _MAX_SUGGESTION_EDITS edits; None if none is."""
+    best, best_distance = None, _MAX_SUGGESTION_EDITS + 1
+    for candidate in names:
+        distance = _edit_distance(name, candidate, best_distance - 1)
+        if distance < best_distance:
+            best, best_distance = candidate, distance
+    return best
+
+
+# The second argument of a trigger when none was given.
+_NOT_GIVEN = object()
 
 
 class EventListenerError(RuntimeError):
@@ -107,6 +153,17 @@ class _ApiEngine:
     def closed(self):
         return self._pointer is None
 
+    @property
+    def address(self):
+        """The API engine's address (an IApiEngineBase*), for the binding layer under test to make its calls
+        through instead of its own API engine. The object stays this one's: close() destroys it."""
+        return self._open_pointer()
+
+    @property
+    def _as_parameter_(self):
+        # ctypes passes the engine object itself as a c_void_p argument.
+        return ctypes.c_void_p(self._open_pointer())
+
     def _open_pointer(self):
         if self._pointer is None:
             raise ValueError(f"the {type(self).__name__} is closed")
@@ -117,7 +174,8 @@ class _ApiEngine:
         returns its code and result text. The result buffer has at least `capacity` bytes (for a binding
         library writing longer results) and always room for the longest result mocked so far: a smaller
         one would let the library write past it."""
-        record = self._harness._record(name, "API name", data)
+        encoded_name = _arguments.text(name, "API name")
+        record = _library.ApiCallParams(name=encoded_name, data=_arguments.json_text(data, name))
         size = max(_arguments.int32(capacity, "capacity", minimum=1), RESULT_CAPACITY,
                    self._harness._longest_mock + 1)
         pointer = self._open_pointer()
@@ -126,25 +184,46 @@ class _ApiEngine:
         code = self._harness._delivering_to_caller(self._call_api, pointer, ctypes.byref(record))
         return CallResult(code, result.value.decode("utf-8", "replace"))
 
-    def trigger(self, event, data="{}", *, args=None, delay_ms=None):
-        """Fires `event` with JSON text `data` on this engine's fake engine; returns the trigger code.
-        With `args` (a dict naming callback parameters, see Harness.describe) the event is fired with those
-        values instead, the parameters not named keeping their fixed values; `data` is then not given.
-        With `args` and `delay_ms` it is delivered that many milliseconds later on the delivery thread
-        (FAILED, and nothing delivered, when callbacks run on the caller)."""
+    def trigger(self, event, data=_NOT_GIVEN, /, *, args=None, delay_ms=None, check_name=True):
+        """Fires `event` on this engine's fake engine; returns the trigger code (DELIVERED, or QUEUED in
+        DELIVER_ON_ENGINE_THREAD mode).
+
+        engine.trigger(event)                      the callback's fixed values
+        engine.trigger(event, {"uid": 42})         the arguments chosen by parameter name (or args={...});
+                                                   the parameters not named keep their fixed values
+        engine.trigger(event, delay_ms=200)        delivered 200 ms later on the delivery thread (with fixed
+                                                   values, or with the arguments given); FAILED, nothing
+                                                   delivered, in DELIVER_ON_CALLER mode
+        engine.trigger(event, '{"uid":1}')         a str: the plain trigger's JSON text, sent as it stands,
+                                                   which the library only checks for being well-formed: the
+                                                   callback still gets its fixed values (None: a null pointer)
+
+        A name no family declares raises UnknownEventError naming the closest event; with check_name=False
+        it goes to the library as it stands, which answers NOT_HANDLED or UNKNOWN_EVENT."""
+        encoded_name = _arguments.text(event, "event name")
+        if isinstance(data, Mapping):
+            if args is not None:
+                raise TypeError("the arguments are given twice: as the second argument and as args=")
+            data, args = _NOT_GIVEN, data
+        if args is not None and not isinstance(args, Mapping):
+            raise TypeError(f"args must be a dict of parameter values, not {type(args).__name__}")
+        if data is not _NOT_GIVEN and not (data is None or isinstance(data, str)):
+            raise TypeError(f"a trigger's second argument is a dict of parameter values or a plain trigger's "
+                            f"JSON text (a str), not {type(data).__name__}")
+        if data is not _NOT_GIVEN and (args is not None or delay_ms is not None):
+            raise TypeError("a JSON text is for the plain trigger, which takes no args= and no delay_ms=: give "
+                            "the arguments as a dict")
+        if check_name:
+            self._harness._check_event(event)
         plain, with_arguments, delayed = self._TRIGGERS
-        if args is None:
-            if delay_ms is not None:
-                raise TypeError("delay_ms needs args: only a trigger with chosen arguments can be delayed")
-            function, record, extra = plain, self._harness._record(event, "event name", data), ()
+        if args is None and delay_ms is None:
+            text = b"{}" if data is _NOT_GIVEN else _arguments.json_text(data, event)
+            function, extra = plain, ()
         else:
-            if not isinstance(args, Mapping):
-                raise TypeError(f"args must be a dict of parameter values, got {type(args).__name__}")
-            if data != "{}":
-                raise TypeError("give either data or args, not both")
+            text = _arguments.json_value({} if args is None else args, event)
             function, extra = ((with_arguments, ()) if delay_ms is None else
                                (delayed, (_arguments.int32(delay_ms, "delay_ms", minimum=0),)))
-            record = self._harness._record(event, "event name", dict(args))
+        record = _library.ApiCallParams(name=encoded_name, data=text)
         return self._harness._delivering_to_caller(getattr(self._harness._c, function), self._trigger_target(),
                                                    ctypes.byref(record), *extra)
 
@@ -227,6 +306,7 @@ class Harness:
         self._changed_journal_limit = False
         self._changed_log_level = False
         self._sink = None
+        self._events = None
         # Kept here: the library holds only the function pointer.
         self._log_callback = _library.LogCallback(_forward_log_record)
         self._c.KestSetLogCallback(self._log_callback, None)
@@ -327,8 +407,18 @@ class Harness:
         describe = functools.partial(self._c.KestDescribeEventJson, name)
         describe.__name__ = "KestDescribeEventJson"
         if describe(None, 0) < 0:
-            raise ValueError(f"no event is named {event!r}")
+            raise UnknownEventError(event, _closest(event, self._event_names()))
         return self._read_json(describe)
+
+    def _event_names(self):
+        """Every event name (a dict's keys, in dispatch order); read once: the library's list never changes."""
+        if self._events is None:
+            self._events = dict.fromkeys(event for events in self.events().values() for event in events)
+        return self._events
+
+    def _check_event(self, event):
+        if event not in self._event_names():
+            raise UnknownEventError(event, _closest(event, self._event_names()))
 
     def _read_json(self, function):
         # Asks for the length first; asks again if the text grew in between (another thread recording).
@@ -463,9 +553,6 @@ class Harness:
         if errors:
             _raise_listener_errors(errors)
         return answer
-
-    def _record(self, name, what, data):
-        return _library.ApiCallParams(name=_arguments.text(name, what), data=_arguments.json_text(data))
 
     def _detach(self):
         # At interpreter exit the callbacks' Python objects go away before the library does. The delivery

@@ -112,6 +112,15 @@ def _checkout():
     return root if (root / _CHECKOUT_MARK).is_file() else None
 
 
+def _installed_from():
+    """The checkout an installed package was built from (python/setup.py records it), or None."""
+    try:
+        from ._installed_from import CHECKOUT  # pylint: disable=import-outside-toplevel
+    except ImportError:
+        return None
+    return CHECKOUT
+
+
 def _library_dirs(prefix):
     dirs = [pathlib.Path(prefix) / "lib"]
     multiarch = sysconfig.get_config_var("MULTIARCH")
@@ -120,9 +129,10 @@ def _library_dirs(prefix):
     return dirs
 
 
-def candidates(path=None, environ=None, checkout=None):
+def candidates(path=None, environ=None, checkout=None, installed_from=None):
     """The places searched, in order, as (place, path) pairs. An explicit path, or else the environment
-    variable, is the only place: a wrong one must fail rather than quietly load another copy."""
+    variable, is the only place: a wrong one must fail rather than quietly load another copy. `checkout` is
+    the one the package is used from, `installed_from` the one it was installed from."""
     environ = os.environ if environ is None else environ
     if path is not None:
         return [("explicit path", os.fspath(path))]
@@ -131,6 +141,9 @@ def candidates(path=None, environ=None, checkout=None):
     found = []
     if checkout is not None:
         found.append(("build tree", str(pathlib.Path(checkout) / BUILD_TREE / LIBRARY_NAME)))
+    if installed_from is not None:
+        found.append(("build tree of the checkout installed from",
+                      str(pathlib.Path(installed_from) / BUILD_TREE / LIBRARY_NAME)))
     prefixes = ([environ[PREFIX_ENV]] if environ.get(PREFIX_ENV) else []) + [sys.prefix, *STANDARD_PREFIXES]
     for prefix in dict.fromkeys(prefixes):
         found += [(f"prefix {prefix}", str(d / LIBRARY_NAME)) for d in _library_dirs(prefix)]
@@ -142,7 +155,7 @@ def candidates(path=None, environ=None, checkout=None):
 def open_library(path=None, environ=None):
     """Loads the first harness library found and declares its functions; returns (CDLL, path)."""
     tried = []
-    for place, where in candidates(path, environ, _checkout()):
+    for place, where in candidates(path, environ, _checkout(), _installed_from()):
         if os.sep in where and not os.path.isfile(where):
             tried.append((place, where, "no such file"))
             continue
