@@ -788,8 +788,32 @@ function loadHarness(options = {}) {
     harness = new Harness(file, c);
     loaded.set(file, harness);
     prepareForExit(file, c);
+    warnOfAnotherKoffi();
   }
   return harness;
+}
+
+/**
+ * koffi does not call a callback registered with one copy of it (a binding layer's event handler, say)
+ * from inside a call made with another copy: a trigger in delivery mode 0 then reaches nothing and still
+ * answers 0. A project that has its own koffi, when this package is linked rather than installed, has two.
+ */
+function warnOfAnotherKoffi() {
+  let theirs;
+  try {
+    theirs = fs.realpathSync(require.resolve('koffi', { paths: [process.cwd()] }));
+  } catch {
+    return;
+  }
+  const ours = fs.realpathSync(require.resolve('koffi'));
+  if (theirs === ours) return;
+  process.emitWarning(
+    `this project's koffi (${theirs}) is another copy than kest-harness's (${ours}): koffi does not call ` +
+      'a callback registered with one copy inside a call made with the other, so a binding layer loaded with ' +
+      "the project's copy receives no callback of a trigger in delivery mode 0. Install kest-harness with " +
+      '`npm install --save-dev --install-links /path/to/KestDebugger/js`, so that both share one koffi.',
+    { code: 'KEST_ANOTHER_KOFFI' },
+  );
 }
 
 module.exports = { DebugEngine, DeliveryMode, Harness, LogLevel, TriggerCode, loadHarness };
