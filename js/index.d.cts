@@ -183,9 +183,10 @@ export declare class DebugEngine implements Disposable {
    * code of what could be checked then). */
   trigger(event: string, data?: TriggerArguments | TriggerOptions | string): number;
   /** The engine (an IApiEngineBase*) as a koffi pointer, for the binding layer under test to take instead of
-   * the API engine it would create; valid until close(). Throws once closed. */
+   * the API engine it would create (koffi 3 pointers are BigInts: the same value as `address`); valid until
+   * close(). Throws once closed. */
   readonly pointer: unknown;
-  /** The engine's address as a BigInt, for another FFI. Throws once closed. */
+  /** The engine's address as a BigInt, for another FFI; valid until close(). Throws once closed. */
   readonly address: bigint;
   /** Destroys the engine; registrations on the fake engine stay. A second call does nothing. */
   close(): void;

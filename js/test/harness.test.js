@@ -5,6 +5,9 @@ import { afterEach, beforeEach, describe, test } from 'node:test';
 import koffi from 'koffi';
 
 import { LogLevel, TriggerCode, loadHarness } from '../index.js';
+import native from '../src/native.cjs';
+
+const { ApiCallParams } = native;
 
 const kest = loadHarness();
 const disposeSymbol = Symbol.dispose ?? Symbol.for('nodejs.dispose');
@@ -298,16 +301,8 @@ describe('engines', () => {
 
   test('the engine itself, for the binding layer under test: a koffi pointer and its address', () => {
     // What a binding reaches through its own handle on the binding library, which the harness library links.
-    const Params = koffi.struct({
-      name: 'const char *',
-      data: 'const char *',
-      reserved1: 'uint64_t',
-      result: 'void *',
-      buffers: 'void *',
-      reserved2: 'uint64_t',
-      bufferCount: 'uint32_t',
-    });
-    const callApi = koffi.load(kest.path).func('TevraWrapperCallApi', 'int32_t', ['void *', koffi.pointer(Params)]);
+    const parameters = ['void *', koffi.pointer(ApiCallParams)];
+    const callApi = koffi.load(kest.path).func('TevraWrapperCallApi', 'int32_t', parameters);
     const params = { name: QUERY, data: '{}', result: null, buffers: null, bufferCount: 0 };
     const other = kest.createEngine();
     try {
