@@ -95,8 +95,8 @@ function jsonValue(value, where, chosen, seen = new Set()) {
   if (seen.has(value)) throw new TypeError(`${where} refers back to an object that holds it`);
   const isArray = Array.isArray(value);
   if (!isArray && !isPlainObject(value)) {
-    const kind = value.constructor?.name ?? 'an object';
-    throw new TypeError(`${where} is a ${kind}, not a plain object, an array or a Uint8Array`);
+    const kind = value.constructor?.name ? `a ${value.constructor.name}` : 'an object';
+    throw new TypeError(`${where} is ${kind}, not a plain object, an array or a Uint8Array`);
   }
   seen.add(value);
   try {
@@ -489,7 +489,7 @@ class Harness {
   }
 
   /** The event's signature: `{event, family, callback, slot, parameters: [{name, type, value, ...}]}`,
-   * records with their `fields`. A RangeError for a name that is no event. */
+   * records with their `fields`. A RangeError naming the nearest event for a name that is none. */
   describe(event) {
     const name = requireText(event, 'event');
     this._requireEvent(name);
