@@ -1,3 +1,6 @@
-// KestDebugger's harness for binding layers tested on Node.js.
-export { DebugEngine, DeliveryMode, Harness, LogLevel, TriggerCode, loadHarness } from './src/harness.js';
-export { findHarnessLibrary } from './src/locate.js';
+// KestDebugger's harness for binding layers tested on Node.js, for import: the module require() gets
+// (index.cjs), so that a process that does both has one harness per library either way.
+import harness from './index.cjs';
+
+export const { DebugEngine, DeliveryMode, Harness, LogLevel, TriggerCode, findHarnessLibrary, loadHarness } =
+  harness;

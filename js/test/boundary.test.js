@@ -12,6 +12,8 @@ const kest = loadHarness();
 const engine = kest.createEngine();
 const PACKAGE_DIR = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const QUERY = 'RtcEngine_queryHardwareEncoderAvailable';
+const JOINED = 'RtcEngineEventHandler_onJoinChannelSuccess';
+const INFO = 'MediaRecorderObserver_onRecorderInfoUpdated';
 
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'kest-js-'));
 after(() => {
@@ -34,6 +36,15 @@ test('bad arguments throw before anything reaches the library', () => {
     ['mockResult: a number as name', () => kest.mockResult(1, 'text'), TypeError],
     ['mockResult: an object as result', () => kest.mockResult(QUERY, { result: 1 }), TypeError],
     ['mockResultOnce: no result', () => kest.mockResultOnce(QUERY), TypeError],
+    ['mockResult: a text with a NUL', () => kest.mockResult(QUERY, 'a\0b'), TypeError],
+    ['mockResultOnce: a text with a NUL', () => kest.mockResultOnce(QUERY, '{"result":1}\0'), TypeError],
+    ['trigger: a data text with a NUL', () => engine.trigger(JOINED, '{}\0'), TypeError],
+    ['trigger: an argument text with a NUL', () => engine.trigger(JOINED, { channel: 'a\0b' }), TypeError],
+    ['trigger: a NUL in a record', () => engine.trigger(INFO, { args: { info: { fileName: '\0' } } }), TypeError],
+    ['trigger: a NUL in an array', () => engine.trigger(INFO, { list: [{ name: 'x\0' }] }), TypeError],
+    ['trigger: a NUL in a member name', () => engine.trigger(INFO, { info: { 'file\0Name': 'x' } }), TypeError],
+    ['call: data with NaN', () => engine.call(QUERY, { n: Number.NaN }), TypeError],
+    ['call: data with a Map', () => engine.call(QUERY, { m: new Map() }), TypeError],
     ['mockCode: a fraction', () => kest.mockCode(QUERY, 1.5), TypeError],
     ['mockCode: a numeric string', () => kest.mockCode(QUERY, '1'), TypeError],
     ['mockCodeOnce: past int32', () => kest.mockCodeOnce(QUERY, 2 ** 31), RangeError],
@@ -82,7 +93,7 @@ test('without either, every place looked appears in the error', async (t) => {
   // A copy of the package with no build tree beside it, as when installed from a registry.
   const copy = path.join(scratch, 'installed', 'kest-harness');
   fs.mkdirSync(copy, { recursive: true });
-  for (const entry of ['index.js', 'src', 'package.json']) {
+  for (const entry of ['index.js', 'index.cjs', 'src', 'package.json']) {
     fs.cpSync(path.join(PACKAGE_DIR, entry), path.join(copy, entry), { recursive: true });
   }
   fs.symlinkSync(path.join(PACKAGE_DIR, 'node_modules'), path.join(copy, 'node_modules'));

@@ -2,8 +2,12 @@
 // test and a reset after each.
 import assert from 'node:assert/strict';
 import { afterEach, beforeEach, describe, test } from 'node:test';
+import koffi from 'koffi';
 
 import { LogLevel, TriggerCode, loadHarness } from '../index.js';
+import native from '../src/native.cjs';
+
+const { ApiCallParams } = native;
 
 const kest = loadHarness();
 const disposeSymbol = Symbol.dispose ?? Symbol.for('nodejs.dispose');
@@ -141,10 +145,10 @@ describe('triggers and forwarded events', () => {
     engine.call('RtcEngine_initialize');
     const cases = [
       [JOINED, '{}', TriggerCode.DELIVERED],
-      ['RtcEngineEventHandler_onNoSuchCallback', '{}', TriggerCode.NOT_HANDLED],
+      ['RtcEngineEventHandler_onNoSuchCallback', { allowUnknown: true }, TriggerCode.NOT_HANDLED],
       [JOINED, '{', TriggerCode.FAILED],
       ['MetadataObserver_getMaxMetadataSize', '{}', TriggerCode.NO_OBSERVER],
-      ['NoSuchFamily_onSomething', '{}', TriggerCode.UNKNOWN_EVENT],
+      ['NoSuchFamily_onSomething', { allowUnknown: true }, TriggerCode.UNKNOWN_EVENT],
     ];
     for (const [event, data, code] of cases) assert.equal(engine.trigger(event, data), code, event);
 
@@ -295,6 +299,32 @@ describe('engines', () => {
     assert.equal(new Set(kest.journal().entries.map((entry) => entry.engine)).size, 2);
   });
 
+  test('the engine itself, for the binding layer under test: a koffi pointer and its address', () => {
+    // What a binding reaches through its own handle on the binding library, which the harness library links.
+    const parameters = ['void *', koffi.pointer(ApiCallParams)];
+    const callApi = koffi.load(kest.path).func('TevraWrapperCallApi', 'int32_t', parameters);
+    const params = { name: QUERY, data: '{}', result: null, buffers: null, bufferCount: 0 };
+    const other = kest.createEngine();
+    try {
+      assert.equal(callApi(other.pointer, params), 0);
+      assert.equal(callApi(engine.pointer, params), 0);
+      const ids = kest.journal().entries.map((entry) => entry.engine);
+      assert.equal(ids.length, 2);
+      assert.notEqual(ids[0], ids[1]);
+      engine.call(QUERY);
+      assert.equal(kest.journal().entries.at(-1).engine, ids[1]);
+
+      assert.equal(typeof engine.address, 'bigint');
+      assert.equal(engine.address, koffi.address(engine.pointer));
+      assert.notEqual(engine.address, other.address);
+      assert.notEqual(engine.address, 0n);
+    } finally {
+      other.close();
+    }
+    assert.throws(() => other.pointer, /closed/);
+    assert.throws(() => other.address, /closed/);
+  });
+
   test('closing the harness closes its open engines and removes every listener', () => {
     const received = [];
     kest.onEvent((event) => received.push(event));
@@ -331,6 +361,78 @@ describe('triggers with chosen arguments', () => {
     ]);
     assert.equal(kest.journal().entries.at(-1).arguments, true);
     assert.throws(() => engine.trigger(INFO, { args: [1] }), TypeError);
+  });
+
+  test('an object is the arguments, an object naming an option holds options only, a text stays a text', () => {
+    const USER_JOINED = 'RtcEngineEventHandler_onUserJoined';
+    const received = [];
+    kest.onEvent(({ data }) => received.push(data));
+    engine.call('RtcEngine_initialize');
+    const delivered = [
+      [{ uid: 42 }, { uid: 42, elapsed: 1 }, true],
+      [{ args: { uid: 43, elapsed: 5 } }, { uid: 43, elapsed: 5 }, true],
+      [{ args: { uid: 44 }, allowUnknown: false }, { uid: 44, elapsed: 1 }, true],
+      [{}, { uid: 10, elapsed: 1 }, true],
+      // The plain trigger only checks the text: every argument keeps its fixed value.
+      ['{"uid":45}', { uid: 10, elapsed: 1 }, undefined],
+    ];
+    for (const [second, data, argumentTrigger] of delivered) {
+      received.length = 0;
+      assert.equal(engine.trigger(USER_JOINED, second), TriggerCode.DELIVERED, JSON.stringify(second));
+      assert.deepEqual(received, [data], JSON.stringify(second));
+      assert.equal(kest.journal().entries.at(-1).arguments, argumentTrigger, JSON.stringify(second));
+    }
+
+    const options = /the options are args, delayMs and allowUnknown/;
+    const cycle = { uid: 1 };
+    cycle.self = cycle;
+    const refused = [
+      ['a misspelled option', { args: { uid: 42 }, delay: 5 }, options],
+      ['arguments beside an option', { uid: 42, delayMs: 5 }, options],
+      ['an array', [42], /must be the arguments/],
+      ['null', null, /must be the arguments/],
+      ['a number', 42, /must be the arguments/],
+      ['a Map', new Map([['uid', 42]]), /must be the arguments/],
+      ['allowUnknown as text', { allowUnknown: 'yes' }, /allowUnknown must be true or false/],
+      ['NaN', { uid: Number.NaN }, /args\.uid is NaN/],
+      ['an infinity', { args: { uid: Infinity } }, /args\.uid is Infinity/],
+      ['undefined', { uid: undefined }, /args\.uid is undefined/],
+      ['a BigInt', { uid: 42n }, /args\.uid is bigint 42/],
+      ['a Map inside', { info: new Map() }, /args\.info is a Map/],
+      ['a hole', { list: [1, , 2] }, /args\.list\[1\] is undefined/], // eslint-disable-line no-sparse-arrays
+      ['a cycle', cycle, /args\.self refers back/],
+    ];
+    for (const [what, second, message] of refused) {
+      assert.throws(() => engine.trigger(USER_JOINED, second), { name: 'TypeError', message }, what);
+    }
+    assert.equal(kest.journal().entries.filter((entry) => entry.kind === 'trigger').length, delivered.length);
+  });
+
+  test('a name that is no event throws with the nearest one; allowUnknown sends it anyway', () => {
+    engine.call('RtcEngine_initialize');
+    const cases = [
+      ['RtcEngineEventHandler_onJoinChanelSuccess', JOINED],
+      ['rtcengineeventhandler_onjoinchannelsuccess', JOINED],
+      ['MediaRecorderObserver_onRecorderInfoUpdate', INFO],
+      ['NoSuchFamily_onSomething', undefined],
+    ];
+    for (const [name, nearest] of cases) {
+      for (const run of [() => engine.trigger(name, { uid: 1 }), () => kest.describe(name)]) {
+        assert.throws(run, (error) => {
+          assert.ok(error instanceof RangeError, name);
+          assert.equal(error.code, 'KEST_UNKNOWN_EVENT');
+          assert.equal(error.suggestion, nearest, name);
+          const named = `no event is named "${name}"`;
+          const hint = nearest === undefined ? '; events() lists every event' : ` (did you mean "${nearest}"?)`;
+          assert.ok(error.message.startsWith(`${named}${hint}`), error.message);
+          return true;
+        });
+      }
+    }
+    assert.deepEqual(kest.journal().entries.filter((entry) => entry.kind === 'trigger'), []);
+    const unknown = { allowUnknown: true };
+    assert.equal(engine.trigger('RtcEngineEventHandler_onNoSuchCallback', unknown), TriggerCode.NOT_HANDLED);
+    assert.equal(engine.trigger('NoSuchFamily_onSomething', unknown), TriggerCode.UNKNOWN_EVENT);
   });
 
   test('describe gives the signature with the fixed values', () => {

@@ -67,7 +67,7 @@ describe('delivery on the engine thread', () => {
   test('what can be decided at once is answered at once and queues nothing', async () => {
     await threadedWithHandler();
     const cases = [
-      ['NoSuchFamily_onSomething', undefined, TriggerCode.UNKNOWN_EVENT],
+      ['NoSuchFamily_onSomething', { allowUnknown: true }, TriggerCode.UNKNOWN_EVENT],
       ['MetadataObserver_getMaxMetadataSize', undefined, TriggerCode.NO_OBSERVER],
       [USER_JOINED, { args: { uid: -1 } }, TriggerCode.FAILED],
       [JOINED, '{', TriggerCode.FAILED],

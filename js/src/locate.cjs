@@ -1,18 +1,19 @@
 // Where the harness library is looked for, in order.
-import fs from 'node:fs';
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+'use strict';
 
-export const LIBRARY_FILE = 'libKestHarness.so';
+const fs = require('node:fs');
+const path = require('node:path');
 
-const PACKAGE_DIR = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+const LIBRARY_FILE = 'libKestHarness.so';
+
+const PACKAGE_DIR = path.resolve(__dirname, '..');
 const SYSTEM_LIBRARY_DIRS = ['/usr/local/lib', '/usr/lib'];
 
 /**
  * The places to look. An explicit path, or else KEST_HARNESS_LIBRARY, is the only candidate: a library
  * named on purpose that is missing must be an error, not a silent fall-back to some other build.
  */
-export function libraryCandidates(options = {}) {
+function libraryCandidates(options = {}) {
   if (options === null || typeof options !== 'object') {
     throw new TypeError(`options must be an object such as {path}, got ${describeValue(options)}`);
   }
@@ -35,7 +36,7 @@ export function libraryCandidates(options = {}) {
 }
 
 /** The first candidate that exists as a file; throws an Error naming every place looked at otherwise. */
-export function findHarnessLibrary(options = {}) {
+function findHarnessLibrary(options = {}) {
   const candidates = libraryCandidates(options);
   const found = candidates.find((candidate) => fs.statSync(candidate, { throwIfNoEntry: false })?.isFile());
   if (found !== undefined) return found;
@@ -48,9 +49,11 @@ export function findHarnessLibrary(options = {}) {
   throw error;
 }
 
-export function describeValue(value) {
+function describeValue(value) {
   if (value === null) return 'null';
   if (typeof value === 'string') return `string ${JSON.stringify(value)}`;
   if (typeof value === 'object') return Array.isArray(value) ? 'an array' : 'an object';
   return `${typeof value} ${String(value)}`;
 }
+
+module.exports = { LIBRARY_FILE, describeValue, findHarnessLibrary, libraryCandidates };

@@ -1,14 +1,16 @@
 // The harness over one loaded libKestHarness.so: debug engines, mocks, the journal, the event list, log
 // records and the stand-in's forwarded events, with every argument checked before it reaches C.
-import fs from 'node:fs';
-import { isMainThread } from 'node:worker_threads';
-import koffi from 'koffi';
+'use strict';
 
-import { describeValue, findHarnessLibrary } from './locate.js';
-import { ApiCallParams, EventSink, LogCallback, bindLibrary, callApi, destroyEngine } from './native.js';
+const fs = require('node:fs');
+const { isMainThread } = require('node:worker_threads');
+const koffi = require('koffi');
+
+const { describeValue, findHarnessLibrary } = require('./locate.cjs');
+const { EventSink, LogCallback, bindLibrary, callApi, destroyEngine } = require('./native.cjs');
 
 /** Trigger codes (debug/kest_debugger.h). */
-export const TriggerCode = Object.freeze({
+const TriggerCode = Object.freeze({
   DELIVERED: 0,
   QUEUED: 0,
   NOT_HANDLED: -1,
@@ -18,13 +20,13 @@ export const TriggerCode = Object.freeze({
 });
 
 /** Delivery modes (KestSetDeliveryMode). */
-export const DeliveryMode = Object.freeze({
+const DeliveryMode = Object.freeze({
   ON_CALLER: 0,
   ON_ENGINE_THREAD: 1,
 });
 
 /** Log levels, spdlog's numbering. */
-export const LogLevel = Object.freeze({
+const LogLevel = Object.freeze({
   trace: 0,
   debug: 1,
   info: 2,
@@ -43,9 +45,12 @@ const KEST_BAD_ARGUMENT = -2;
 const KEST_TIMED_OUT = -4;
 const KEST_DONE = 0;
 const EMPTY_DATA = '{}';
-const EMPTY_ARGUMENTS = '{}';
 const DEFAULT_WAIT_MS = 5000;
-const TRIGGER_OPTIONS = new Set(['args', 'delayMs']);
+// The options a trigger's second argument may name; an object naming none of them is the arguments.
+const TRIGGER_OPTIONS = ['args', 'delayMs', 'allowUnknown'];
+const TRIGGER_OPTION_NAMES = 'args, delayMs and allowUnknown';
+// Further than this many single-letter edits (letter case aside), a name is not taken for a misspelling.
+const MAX_SUGGESTION_EDITS = 3;
 
 const disposeSymbol = Symbol.dispose ?? Symbol.for('nodejs.dispose');
 
@@ -56,34 +61,149 @@ function requireText(value, what) {
   return value;
 }
 
-// The JSON text sent with a call or a trigger: a string as it stands (so that a malformed text can be sent
-// on purpose), an object or array as its JSON text, nothing as "{}".
+function isPlainObject(value) {
+  if (value === null || typeof value !== 'object') return false;
+  const prototype = Object.getPrototypeOf(value);
+  return prototype === Object.prototype || prototype === null;
+}
+
+/**
+ * The JSON value of `value`, refusing what JSON.stringify would silently change: a number JSON cannot carry
+ * (NaN, the infinities), a function, symbol or BigInt, an object that is neither plain nor an array (a Map
+ * would become {}), a hole or undefined in an array (null), a cycle. A Uint8Array is its bytes' array.
+ * `chosen` is for a trigger's arguments, where a value left out gets its fixed value and a text reaches C:
+ * an undefined member is refused there too (elsewhere it is left out, as JSON.stringify does), and so is a
+ * text or name holding a NUL, at any depth.
+ */
+function jsonValue(value, where, chosen, seen = new Set()) {
+  switch (typeof value) {
+    case 'string':
+      if (chosen && value.includes('\0')) throw new TypeError(`${where} must not contain a NUL character`);
+      return value;
+    case 'boolean':
+      return value;
+    case 'number':
+      if (!Number.isFinite(value)) throw new TypeError(`${where} is ${value}, which JSON cannot carry`);
+      return value;
+    case 'object':
+      break;
+    default:
+      throw new TypeError(`${where} is ${describeValue(value)}, which JSON cannot carry`);
+  }
+  if (value === null) return null;
+  if (value instanceof Uint8Array) return Array.from(value);
+  if (seen.has(value)) throw new TypeError(`${where} refers back to an object that holds it`);
+  const isArray = Array.isArray(value);
+  if (!isArray && !isPlainObject(value)) {
+    const kind = value.constructor?.name ? `a ${value.constructor.name}` : 'an object';
+    throw new TypeError(`${where} is ${kind}, not a plain object, an array or a Uint8Array`);
+  }
+  seen.add(value);
+  try {
+    if (isArray) return Array.from(value, (item, i) => jsonValue(item, `${where}[${i}]`, chosen, seen));
+    const members = {};
+    for (const [name, item] of Object.entries(value)) {
+      if (item === undefined && !chosen) continue;
+      if (chosen && name.includes('\0')) {
+        throw new TypeError(`${where} has a member name with a NUL character: ${JSON.stringify(name)}`);
+      }
+      members[name] = jsonValue(item, `${where}.${name}`, chosen, seen);
+    }
+    return members;
+  } finally {
+    seen.delete(value);
+  }
+}
+
+// The JSON text sent with a call: a string as it stands (so that a malformed text can be sent on purpose),
+// an object or array as its JSON text, nothing as "{}".
 function dataText(data) {
   if (data === undefined) return EMPTY_DATA;
   if (typeof data === 'string') return requireText(data, 'data');
-  if (data !== null && typeof data === 'object') return requireText(JSON.stringify(data), 'data');
+  if (data !== null && typeof data === 'object') return JSON.stringify(jsonValue(data, 'data', false));
   throw new TypeError(`data must be a string or an object, got ${describeValue(data)}`);
 }
 
-// `{args, delayMs}` (either or both), the one object of a trigger that is not a data text: the arguments'
-// JSON text and the delay, if any. A delayed trigger is always an argument trigger.
-function triggerOptions(data) {
-  if (data === null || typeof data !== 'object' || Array.isArray(data)) return undefined;
-  const keys = Object.keys(data);
-  if (keys.length === 0 || !keys.every((key) => TRIGGER_OPTIONS.has(key))) return undefined;
-  let args = EMPTY_ARGUMENTS;
-  if (Object.hasOwn(data, 'args')) {
-    const chosen = data.args;
-    if (chosen === null || typeof chosen !== 'object' || Array.isArray(chosen)) {
-      throw new TypeError(`args must be an object of parameter values, got ${describeValue(chosen)}`);
-    }
-    args = requireText(JSON.stringify(chosen), 'args');
+function argumentsText(args, where) {
+  if (!isPlainObject(args)) {
+    throw new TypeError(`${where} must be an object of parameter values, got ${describeValue(args)}`);
   }
-  const { delayMs } = data;
+  return JSON.stringify(jsonValue(args, where, true));
+}
+
+/**
+ * What a trigger's second argument asks for: `{text}` for the plain trigger, whose JSON text is only
+ * checked for well-formedness (every argument keeps its fixed value), or `{args, delayMs}` for the argument
+ * trigger, delayed when delayMs is set; `allowUnknown` either way.
+ *   - nothing: the fixed values;
+ *   - a string: that JSON text, as it stands;
+ *   - an object naming any of the options: those options, and nothing else;
+ *   - any other plain object: the arguments, as under `args`.
+ */
+function triggerRequest(event, second) {
+  if (second === undefined) return { text: EMPTY_DATA, allowUnknown: false };
+  if (typeof second === 'string') return { text: requireText(second, 'data'), allowUnknown: false };
+  const what = `${event}: the trigger's second argument`;
+  if (!isPlainObject(second)) {
+    throw new TypeError(
+      `${what} must be the arguments (an object), the options {${TRIGGER_OPTIONS.join(', ')}} or a JSON text, ` +
+        `got ${describeValue(second)}`,
+    );
+  }
+  const names = Object.keys(second);
+  if (!names.some((name) => TRIGGER_OPTIONS.includes(name))) {
+    return { args: argumentsText(second, 'args'), allowUnknown: false };
+  }
+  const unknown = names.filter((name) => !TRIGGER_OPTIONS.includes(name));
+  if (unknown.length > 0) {
+    const listed = unknown.map((name) => JSON.stringify(name)).join(', ');
+    throw new TypeError(
+      `${what} names the options and also ${listed}: the options are ${TRIGGER_OPTION_NAMES} ` +
+        `(the event's arguments go under args, or are the whole object when it names no option)`,
+    );
+  }
+  const { args, delayMs, allowUnknown = false } = second;
+  if (typeof allowUnknown !== 'boolean') {
+    throw new TypeError(`allowUnknown must be true or false, got ${describeValue(allowUnknown)}`);
+  }
   if (delayMs !== undefined && requireInt32(delayMs, 'delayMs') < 0) {
     throw new RangeError(`delayMs must not be negative, got ${delayMs}`);
   }
-  return { args, delayMs };
+  // A delayed trigger is always an argument trigger; with nothing chosen every argument is fixed.
+  if (args === undefined && delayMs === undefined) return { text: EMPTY_DATA, allowUnknown };
+  const text = args === undefined ? EMPTY_DATA : argumentsText(args, 'args');
+  return { args: text, delayMs, allowUnknown };
+}
+
+// Case-insensitive edit distance: a wrong letter case counts as no edit.
+function editDistance(from, to) {
+  const a = from.toLowerCase();
+  const b = to.toLowerCase();
+  let previous = Array.from({ length: b.length + 1 }, (_, j) => j);
+  for (let i = 1; i <= a.length; i += 1) {
+    const current = [i];
+    for (let j = 1; j <= b.length; j += 1) {
+      const substitution = previous[j - 1] + (a[i - 1] === b[j - 1] ? 0 : 1);
+      current[j] = Math.min(previous[j] + 1, current[j - 1] + 1, substitution);
+    }
+    previous = current;
+  }
+  return previous[b.length];
+}
+
+// The known name nearest to `name`, the first in dispatch order of those as near, or undefined when none
+// is within MAX_SUGGESTION_EDITS.
+function closestName(names, name) {
+  let best;
+  let bestDistance = MAX_SUGGESTION_EDITS + 1;
+  for (const known of names) {
+    const distance = editDistance(name, known);
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = known;
+    }
+  }
+  return best;
 }
 
 function requireInt32(value, what) {
@@ -96,10 +216,10 @@ function requireInt32(value, what) {
   return value;
 }
 
-// A mocked result: a text is sent with its NUL so that the caller reads back exactly that text; bytes are
-// sent as they are.
+// A mocked result: a text is sent with its NUL so that the caller reads back exactly that text (one holding a
+// NUL is refused: it would read back cut short there); bytes are sent as they are.
 function mockBytes(result) {
-  if (typeof result === 'string') return Buffer.from(`${result}\0`, 'utf8');
+  if (typeof result === 'string') return Buffer.from(`${requireText(result, 'result')}\0`, 'utf8');
   if (result instanceof Uint8Array) return Buffer.from(result.buffer, result.byteOffset, result.byteLength);
   throw new TypeError(`result must be a string or a Uint8Array, got ${describeValue(result)}`);
 }
@@ -178,7 +298,7 @@ class ListenerSet {
 }
 
 /** One debug API engine (CreateDebugApiEngine). Close it, or use `using`, when done. */
-export class DebugEngine {
+class DebugEngine {
   #harness;
   #pointer;
 
@@ -211,21 +331,37 @@ export class DebugEngine {
     });
   }
 
-  /** Fires `event` on the fake engine behind this engine: a trigger code (TriggerCode). `data` is the JSON
-   * text (or an object sent as its text); `{args: {...}}` instead fires the event with those callback
-   * arguments (see Harness.describe), the parameters not named keeping their fixed values, and
-   * `{args, delayMs}` (args optional) delivers it that much later, in delivery mode 1 only. */
-  trigger(event, data) {
+  /**
+   * Fires `event` on the fake engine behind this engine: a trigger code (TriggerCode). The second argument
+   * is the callback's arguments, by parameter name (see Harness.describe; those not named keep their fixed
+   * values), or the options `{args, delayMs, allowUnknown}` (an object naming any of them), or a JSON text
+   * for the plain trigger, which only checks that it is well-formed. `delayMs` delivers that much later, in
+   * delivery mode 1 only. A name that is no event throws a RangeError naming the nearest one, unless
+   * `allowUnknown` sends it anyway (NOT_HANDLED or UNKNOWN_EVENT).
+   */
+  trigger(event, second) {
     const name = requireText(event, 'event');
-    const options = triggerOptions(data);
-    const params = { name, data: options === undefined ? dataText(data) : options.args, result: null };
+    const request = triggerRequest(name, second);
+    if (!request.allowUnknown) this.#harness._requireEvent(name, '{allowUnknown: true} sends it anyway');
+    const params = { name, data: request.text ?? request.args, result: null };
     const engine = this.#engine();
     const c = this.#harness._c;
     return this.#harness._native(() => {
-      if (options === undefined) return c.TriggerEventWithFakeApiEngine(engine, params);
-      if (options.delayMs === undefined) return c.KestTriggerEventWithArguments(engine, params);
-      return c.KestTriggerEventWithArgumentsDelayed(engine, params, options.delayMs);
+      if (request.text !== undefined) return c.TriggerEventWithFakeApiEngine(engine, params);
+      if (request.delayMs === undefined) return c.KestTriggerEventWithArguments(engine, params);
+      return c.KestTriggerEventWithArgumentsDelayed(engine, params, request.delayMs);
     });
+  }
+
+  /** The engine itself, an IApiEngineBase*, as a koffi pointer: what the binding layer under test takes
+   * instead of the API engine it would create. Valid until close(). */
+  get pointer() {
+    return this.#engine();
+  }
+
+  /** The engine's address, a BigInt, for a binding reached through another FFI. */
+  get address() {
+    return koffi.address(this.#engine());
   }
 
   /** Destroys the engine (slot 0). Neither the fake engine nor anything registered on it goes. */
@@ -248,8 +384,9 @@ export class DebugEngine {
 }
 
 /** The harness library loaded once per process and path; get it with loadHarness(). */
-export class Harness {
+class Harness {
   #engines = new Set();
+  #eventNames;
   #longestMock = new Map();
   #callbackErrors = [];
   #deliveryErrors = [];
@@ -352,17 +489,33 @@ export class Harness {
   }
 
   /** The event's signature: `{event, family, callback, slot, parameters: [{name, type, value, ...}]}`,
-   * records with their `fields`. A RangeError for a name that is no event. */
+   * records with their `fields`. A RangeError naming the nearest event for a name that is none. */
   describe(event) {
     const name = requireText(event, 'event');
+    this._requireEvent(name);
     const describe = (out, capacity) => this._c.KestDescribeEventJson(name, out, capacity);
-    if (this._native(() => describe(null, 0)) < 0) throw new RangeError(`no event is named ${JSON.stringify(name)}`);
     return JSON.parse(this.#text(describe));
   }
 
   /** Every event family in dispatch order: `[{prefix, events: [...]}, ...]`. */
   events() {
     return JSON.parse(this.#text(this._c.KestListEventsJson)).families;
+  }
+
+  // Throws a RangeError for a name that is no event, naming the nearest one (code KEST_UNKNOWN_EVENT).
+  _requireEvent(name, hint) {
+    // The events are those the library was built with: listed once.
+    this.#eventNames ??= this.events().flatMap((family) => family.events);
+    if (this.#eventNames.includes(name)) return;
+    const nearest = closestName(this.#eventNames, name);
+    let message = `no event is named ${JSON.stringify(name)}`;
+    if (nearest !== undefined) message += ` (did you mean ${JSON.stringify(nearest)}?)`;
+    message += '; events() lists every event';
+    if (hint !== undefined) message += `, and ${hint}`;
+    const error = new RangeError(message);
+    error.code = 'KEST_UNKNOWN_EVENT';
+    error.suggestion = nearest;
+    throw error;
   }
 
   /** Clears every registration on the fake engine; mocks and the journal stay. */
@@ -627,7 +780,7 @@ function prepareForExit(file, c) {
  * KEST_PREFIX/lib, in the build tree beside this package (../build/default/debug) or under /usr/local/lib
  * and /usr/lib. One per library per process: the library's state is process-wide anyway.
  */
-export function loadHarness(options = {}) {
+function loadHarness(options = {}) {
   const file = fs.realpathSync(findHarnessLibrary(options));
   let harness = loaded.get(file);
   if (harness === undefined) {
@@ -635,6 +788,32 @@ export function loadHarness(options = {}) {
     harness = new Harness(file, c);
     loaded.set(file, harness);
     prepareForExit(file, c);
+    warnOfAnotherKoffi();
   }
   return harness;
 }
+
+/**
+ * koffi does not call a callback registered with one copy of it (a binding layer's event handler, say)
+ * from inside a call made with another copy: a trigger in delivery mode 0 then reaches nothing and still
+ * answers 0. A project that has its own koffi, when this package is linked rather than installed, has two.
+ */
+function warnOfAnotherKoffi() {
+  let theirs;
+  try {
+    theirs = fs.realpathSync(require.resolve('koffi', { paths: [process.cwd()] }));
+  } catch {
+    return;
+  }
+  const ours = fs.realpathSync(require.resolve('koffi'));
+  if (theirs === ours) return;
+  process.emitWarning(
+    `this project's koffi (${theirs}) is another copy than kest-harness's (${ours}): koffi does not call ` +
+      'a callback registered with one copy inside a call made with the other, so a binding layer loaded with ' +
+      "the project's copy receives no callback of a trigger in delivery mode 0. Install kest-harness with " +
+      '`npm install --save-dev --install-links /path/to/KestDebugger/js`, so that both share one koffi.',
+    { code: 'KEST_ANOTHER_KOFFI' },
+  );
+}
+
+module.exports = { DebugEngine, DeliveryMode, Harness, LogLevel, TriggerCode, loadHarness };

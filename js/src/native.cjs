@@ -2,12 +2,14 @@
 // library it links (wrapper/tevra_rtc_wrapper.h), declared for koffi. Nothing here checks arguments: the
 // Harness does, before anything reaches these functions. Each function also has koffi's `.async` form,
 // which runs it on a worker thread.
-import koffi from 'koffi';
+'use strict';
+
+const koffi = require('koffi');
 
 const POINTER_SIZE = 8;
 
 // The call record; its layout is fixed by the C headers and checked below.
-export const ApiCallParams = koffi.struct({
+const ApiCallParams = koffi.struct({
   name: 'const char *',
   data: 'const char *',
   reserved1: 'uint64_t',
@@ -50,21 +52,21 @@ function vtableFunction(object, entry) {
   return koffi.decode(vtable, entry * POINTER_SIZE, 'void *');
 }
 
-export function callApi(engine, params) {
+function callApi(engine, params) {
   return koffi.call(vtableFunction(engine, vtableEntry(CALL_API_SLOT)), CallApiFunction, engine, params);
 }
 
-export function destroyEngine(engine) {
+function destroyEngine(engine) {
   koffi.call(vtableFunction(engine, DELETING_DESTRUCTOR_ENTRY), DeletingDestructor, engine);
 }
 
 // void (*)(void* user, int32_t level, const char* message, const char* file, int32_t line,
 //          const char* function)
-export const LogCallback = koffi.pointer(
+const LogCallback = koffi.pointer(
   koffi.proto('void', ['void *', 'int32_t', 'const char *', 'const char *', 'int32_t', 'const char *']),
 );
 // void (*)(void* user, const char* event, const char* json)
-export const EventSink = koffi.pointer(koffi.proto('void', ['void *', 'const char *', 'const char *']));
+const EventSink = koffi.pointer(koffi.proto('void', ['void *', 'const char *', 'const char *']));
 
 const HARNESS_FUNCTIONS = {
   CreateDebugApiEngine: ['void *', []],
@@ -98,7 +100,7 @@ const HARNESS_FUNCTIONS = {
  * Binds every harness function of the library at `file`. A library that loads but lacks one of them (the
  * plain libKestDebugger.so, say) is refused here rather than at the first call.
  */
-export function bindLibrary(file) {
+function bindLibrary(file) {
   let library;
   try {
     library = koffi.load(file);
@@ -139,3 +141,5 @@ function libraryError(message, code, cause) {
   error.code = code;
   return error;
 }
+
+module.exports = { ApiCallParams, EventSink, LogCallback, bindLibrary, callApi, destroyEngine };

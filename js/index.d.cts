@@ -1,0 +1,267 @@
+// Types of kest-harness, KestDebugger's harness for binding layers tested on Node.js, for require().
+
+/** Where to find libKestHarness.so. */
+export interface LoadOptions {
+  /** The library itself; when given, the only place looked. */
+  path?: string;
+  /** Where KEST_HARNESS_LIBRARY and KEST_PREFIX are read from (default: process.env). */
+  env?: Record<string, string | undefined>;
+}
+
+/** A missing library: `code` is 'KEST_HARNESS_NOT_FOUND' and `searched` every place looked, in order. */
+export interface HarnessNotFoundError extends Error {
+  code: 'KEST_HARNESS_NOT_FOUND';
+  searched: string[];
+}
+
+/** What a call through a debug engine answered. */
+export interface CallResult {
+  /** The binding library's code, or the mocked one. */
+  code: number;
+  /** The text written into the result buffer, up to its NUL ('' when nothing was written). */
+  result: string;
+}
+
+/** The JSON text of a call: a string as it stands, an object or array as its JSON text (a value JSON would
+ * change, such as NaN or a Map, is a TypeError; an undefined member is left out). */
+export type CallData = string | object;
+
+/** A parameter of an event's callback, or a field of a record. */
+export interface ParameterDescription {
+  name: string;
+  /** int8..int64, uint8..uint64, float, double, bool, text, buffer, array, or a record's name. */
+  type: string;
+  /** The fixed value the trigger passes when the test does not choose one. */
+  value?: unknown;
+  /** A record's fields. */
+  fields?: ParameterDescription[];
+  /** An array's element record, and the parameter or field that holds its count. */
+  element?: string;
+  countName?: string;
+  /** A buffer's length parameter. */
+  lengthName?: string;
+  /** False for what the trigger sets itself. */
+  settable?: false;
+}
+
+export interface EventDescription {
+  event: string;
+  family: string;
+  /** Null for an event whose observer has no callback. */
+  callback: string | null;
+  slot: number | null;
+  parameters: ParameterDescription[];
+}
+
+/** One entry of the journal: a call through a debug engine, a trigger, or the end of a trigger's delivery
+ * in delivery mode 1. */
+export interface JournalEntry {
+  seq: number;
+  kind: 'call' | 'trigger' | 'delivery';
+  /** The debug engine's id (1, 2, ... in creation order). */
+  engine?: number;
+  /** For a trigger on a separate fake engine, that engine's id. */
+  fakeEngine?: number;
+  name: string | null;
+  data: string | null;
+  code: number;
+  /** Calls only: what the binding library answered before any mock. */
+  realCode?: number;
+  /** Calls only: the mock that applied. */
+  mock?: 'none' | 'result' | 'code' | 'resultOnce' | 'codeOnce';
+  /** Calls only. */
+  bufferCount?: number;
+  /** Argument triggers. */
+  arguments?: true;
+  /** Triggers queued in delivery mode 1, and their delivery's entry: the delivery's number. */
+  delivery?: number;
+  /** Delayed triggers. */
+  delayMs?: number;
+  /** Deliveries only: how it ended, with code 0, -7 (nothing registered then), -2 and -7 respectively. */
+  outcome?: 'delivered' | 'observerGone' | 'raised' | 'dropped';
+}
+
+export interface Journal {
+  /** Entries lost to the limit since the last clear. */
+  dropped: number;
+  entries: JournalEntry[];
+}
+
+export interface EventFamily {
+  prefix: string;
+  /** Full event names, sorted. */
+  events: string[];
+}
+
+export type LogLevelName = 'trace' | 'debug' | 'info' | 'warning' | 'error' | 'critical' | 'off';
+
+export interface LogRecord {
+  level: number;
+  levelName: LogLevelName;
+  message: string;
+  /** The source file that logged, as the library's build recorded it. */
+  file: string;
+  line: number;
+  /** The qualified function that logged. */
+  function: string;
+}
+
+/** One event the stand-in binding library forwarded. */
+export interface ForwardedEvent {
+  event: string;
+  /** The callback's arguments, parsed. */
+  data: unknown;
+  /** The JSON text the binding library produced. */
+  json: string;
+}
+
+/** Removes the listener it was returned for. */
+export type Unsubscribe = () => void;
+
+/** A callback's arguments, by parameter name as `Harness.describe` shows them: records are objects of
+ * fields, arrays are arrays, a buffer is a string or an array of bytes (or a Uint8Array). Those not named
+ * keep their fixed values. */
+export type TriggerArguments = Record<string, unknown>;
+
+/** A trigger's options, an object naming at least one of them and nothing else. */
+export interface TriggerOptions {
+  /** The callback's arguments. */
+  args?: TriggerArguments;
+  /** Delivery mode 1 only (in mode 0 the trigger answers -2): delivers that many milliseconds later, after
+   * any delivery due earlier. With no `args` every argument keeps its fixed value. */
+  delayMs?: number;
+  /** Sends a name that is no event on purpose, for NOT_HANDLED (-1, a known family) or UNKNOWN_EVENT
+   * (-10086) instead of the RangeError. */
+  allowUnknown?: boolean;
+}
+
+/** A name that is no event: `suggestion` is the nearest known name, if any is near. */
+export interface UnknownEventError extends RangeError {
+  code: 'KEST_UNKNOWN_EVENT';
+  suggestion: string | undefined;
+}
+
+/** A timed-out waitForDeliveries. */
+export interface DeliveriesTimedOutError extends Error {
+  code: 'KEST_TIMED_OUT';
+}
+
+export declare const TriggerCode: Readonly<{
+  DELIVERED: 0;
+  /** In delivery mode 1: checked and queued for the delivery thread. */
+  QUEUED: 0;
+  NOT_HANDLED: -1;
+  FAILED: -2;
+  NO_OBSERVER: -7;
+  UNKNOWN_EVENT: -10086;
+}>;
+
+export declare const LogLevel: Readonly<Record<LogLevelName, number>>;
+
+/** Where callbacks run: inside the trigger (0, the default), or later on the library's delivery thread
+ * (1). */
+export declare const DeliveryMode: Readonly<{
+  ON_CALLER: 0;
+  ON_ENGINE_THREAD: 1;
+}>;
+
+/** A debug API engine over the process-wide fake engine. */
+export declare class DebugEngine implements Disposable {
+  private constructor();
+  readonly closed: boolean;
+  /** One API call through the engine's CallApi (slot 1). `data` defaults to '{}'. */
+  call(name: string, data?: CallData): CallResult;
+  /** Fires `event` on the fake engine behind this engine; a TriggerCode.
+   * - `trigger(event)`: every argument has its fixed value.
+   * - `trigger(event, {uid: 42})`: an object that names no option is the callback's arguments.
+   * - `trigger(event, {args, delayMs, allowUnknown})`: an object naming any option holds options only (any
+   *   other name is a TypeError listing the options).
+   * - `trigger(event, '{...}')`: a JSON text, sent to the plain trigger, which only checks that it is
+   *   well-formed (the arguments keep their fixed values).
+   * A name that is no event throws an UnknownEventError naming the nearest one, unless `allowUnknown`. A text
+   * holding a NUL, at any depth, is a TypeError. In delivery mode 1 the answer comes at once (QUEUED, or the
+   * code of what could be checked then). */
+  trigger(event: string, data?: TriggerArguments | TriggerOptions | string): number;
+  /** The engine (an IApiEngineBase*) as a koffi pointer, for the binding layer under test to take instead of
+   * the API engine it would create (koffi 3 pointers are BigInts: the same value as `address`); valid until
+   * close(). Throws once closed. */
+  readonly pointer: unknown;
+  /** The engine's address as a BigInt, for another FFI; valid until close(). Throws once closed. */
+  readonly address: bigint;
+  /** Destroys the engine; registrations on the fake engine stay. A second call does nothing. */
+  close(): void;
+  [Symbol.dispose](): void;
+}
+
+/** The harness over one loaded libKestHarness.so. Every function throws TypeError or RangeError for a bad
+ * argument before anything reaches the library (synchronously, the async ones too), and rethrows what a
+ * listener threw during the call.
+ *
+ * In delivery mode 1 a callback on the library's delivery thread waits until its listener has run on the
+ * event loop, so whatever waits for deliveries here runs on a worker thread and answers with a promise:
+ * `setDeliveryMode`, `waitForDeliveries` and `reset`. Listeners removed while deliveries are pending stop
+ * receiving at once; the library lets go of their callback once none is pending. */
+export declare class Harness implements Disposable {
+  private constructor();
+  /** The library's real path. */
+  readonly path: string;
+  createEngine(): DebugEngine;
+  /** Later successful calls of `name` get this result: a text (read back exactly; one holding a NUL is a
+   * TypeError) or raw bytes. */
+  mockResult(name: string, result: string | Uint8Array): void;
+  /** Later successful calls of `name` answer `code`. */
+  mockCode(name: string, code: number): void;
+  /** Queues a one-shot result for the next successful call of `name`. */
+  mockResultOnce(name: string, result: string | Uint8Array): void;
+  /** Queues a one-shot code for the next successful call of `name`. */
+  mockCodeOnce(name: string, code: number): void;
+  clearMocks(): void;
+  clearMock(name: string): void;
+  /** One-shot mocks still queued for `name`, or for every API. */
+  pendingOnce(name?: string): number;
+  journal(): Journal;
+  clearJournal(): void;
+  /** Keeps at most `entries` entries (10000 until set); 0 stops recording. */
+  setJournalLimit(entries: number): void;
+  events(): EventFamily[];
+  /** The event's signature; an UnknownEventError (a RangeError) naming the nearest event for a name that is
+   * none. */
+  describe(event: string): EventDescription;
+  /** Drops every registration on the fake engine; mocks and the journal stay. */
+  resetFakeEngine(): void;
+  /** Sets delivery mode 0 (dropping what was not yet delivered), clears the journal, the mocks and the fake
+   * engine's registrations, and removes every listener. Done on return in mode 0; from mode 1 once the
+   * promise resolves: return or await it in `afterEach`. */
+  reset(): Promise<void>;
+  /** 0 or 1 (DeliveryMode); settles once set. Leaving mode 1 drops every delivery not yet made and waits
+   * for the running one. Calls of this, `waitForDeliveries` and `reset` run in the order they were made.
+   * Mode 1 is refused while log listeners are added (code 'KEST_LOG_LISTENERS_IN_MODE_1'; see onLog). */
+  setDeliveryMode(mode: 0 | 1): Promise<void>;
+  deliveryMode(): 0 | 1;
+  /** Deliveries queued or running now. */
+  pendingDeliveries(): number;
+  /** Settles once no delivery is queued or running, every listener of theirs having run; resolves at once
+   * in mode 0. Rejects with a DeliveriesTimedOutError after `timeoutMs` (default 5000), and otherwise with
+   * what listeners threw during deliveries since the last wait (an AggregateError for several). */
+  waitForDeliveries(timeoutMs?: number): Promise<void>;
+  /** Routes the library's log records to `listener` instead of standard output. Refused in delivery mode 1
+   * (an Error with code 'KEST_LOG_LISTENERS_IN_MODE_1'): the library calls it under a lock, so a record
+   * logged on the delivery thread and one logged here would wait for each other. */
+  onLog(listener: (record: LogRecord) => void): Unsubscribe;
+  setLogLevel(level: number | LogLevelName): void;
+  /** Receives every event the stand-in binding library forwards: inside the trigger that caused it in mode
+   * 0, on the event loop in mode 1. */
+  onEvent(listener: (event: ForwardedEvent) => void): Unsubscribe;
+  /** Closes every open engine and removes every listener; the library and the delivery mode stay. */
+  close(): void;
+  [Symbol.dispose](): void;
+}
+
+/** The harness over libKestHarness.so, one per library per process. On the main thread the first load of a
+ * library adds an 'exit' listener, ahead of the others, that tells the library not to wait at exit for a
+ * delivery whose listener can no longer run (the library then stays loaded until the process ends): the
+ * process ends on process.exit(), an uncaught exception or the end of the script, whatever is pending. */
+export declare function loadHarness(options?: LoadOptions): Harness;
+
+/** The library's path, or a HarnessNotFoundError naming every place looked. */
+export declare function findHarnessLibrary(options?: LoadOptions): string;
