@@ -20,23 +20,30 @@ namespace {
 
 constexpr char kApi[] = "RtcEngine_enterChannel";
 constexpr char kData[] = R"({"token":"t","channel":"demo","localUid":7})";
+// The stand-in's cheapest call, where what the debug engine adds weighs most.
+constexpr char kCheapApi[] = "RtcEngine_queryHardwareEncoderAvailable";
+constexpr char kCheapData[] = "{}";
 constexpr char kMockedResult[] = "{\"result\":5}";
 constexpr int kUnrelatedMockCount = 1000;
 constexpr int32_t kUnrelatedCode = 3;
 
 // One call record with a result buffer, reused by every iteration.
 struct Record {
-  Record() {
-    params.name = kApi;
-    params.data = kData;
+  explicit Record(const char* name = kApi, const char* data = kData) {
+    params.name = name;
+    params.data = data;
     params.result = buffer;
   }
   char buffer[TEVRA_WRAPPER_RESULT_CAPACITY] = {};
   ApiCallParams params{};
 };
 
-void runCalls(benchmark::State& state, IApiEngineBase& engine) {
-  Record record;
+// Argument 1 of the benchmarks that take one: 0 the enter call, 1 the cheapest call.
+Record recordFor(const benchmark::State& state, int argument) {
+  return state.range(argument) == 0 ? Record() : Record(kCheapApi, kCheapData);
+}
+
+void runCalls(benchmark::State& state, IApiEngineBase& engine, Record record = Record()) {
   for (auto _ : state) benchmark::DoNotOptimize(engine.CallApi(&record.params));
 }
 
@@ -59,7 +66,7 @@ std::unique_ptr<kest::KestDebugApiEngine> debugEngineOver(kest::ApiEngineFactory
 
 void StandInDirect(benchmark::State& state) {
   StandIn standIn;
-  runCalls(state, *standIn.engine);
+  runCalls(state, *standIn.engine, recordFor(state, 0));
 }
 
 // The table only grows, so the cases run in this order: empty, then 1,000 unrelated names, then the name
@@ -79,7 +86,7 @@ void prepareTable(TableState table) {
 void DebugEngineOverStandIn(benchmark::State& state) {
   prepareTable(static_cast<TableState>(state.range(0)));
   const auto engine = debugEngineOver(&CreateKestApiEngine);
-  runCalls(state, *engine);
+  runCalls(state, *engine, recordFor(state, 1));
 }
 
 void DebugEngineOverIdleEngine(benchmark::State& state) {
@@ -96,7 +103,7 @@ void HarnessEngineOverStandIn(benchmark::State& state) {
   kest::harness::gJournal.setLimit(recording ? kest::CallJournal::kDefaultLimit : 0);
   const std::unique_ptr<kest::KestDebugApiEngine> engine(
       kest::createDebugApiEngine(&CreateKestApiEngine, &kest::gFakeEngine, &kest::harness::gCalls, 1));
-  runCalls(state, *engine);
+  runCalls(state, *engine, recordFor(state, 1));
   if (recording && kest::harness::gJournal.size() == 0) state.SkipWithError("nothing was journaled");
   kest::harness::gJournal.setLimit(kest::CallJournal::kDefaultLimit);
 }
@@ -112,14 +119,14 @@ void GoogleMockCall(benchmark::State& state) {
   runCalls(state, engine);
 }
 
-BENCHMARK(StandInDirect);
-BENCHMARK(DebugEngineOverStandIn)->Arg(kNoMock);
+// Each over the enter call (0) and the cheapest call (1).
+BENCHMARK(StandInDirect)->Arg(0)->Arg(1);
+BENCHMARK(DebugEngineOverStandIn)->Args({kNoMock, 0})->Args({kNoMock, 1});
 BENCHMARK(DebugEngineOverIdleEngine)->Arg(kNoMock);
-BENCHMARK(HarnessEngineOverStandIn)->Arg(1);
-BENCHMARK(HarnessEngineOverStandIn)->Arg(0);
-BENCHMARK(DebugEngineOverStandIn)->Arg(kUnrelatedMocks);
+BENCHMARK(HarnessEngineOverStandIn)->Args({1, 0})->Args({1, 1})->Args({0, 1});
+BENCHMARK(DebugEngineOverStandIn)->Args({kUnrelatedMocks, 0})->Args({kUnrelatedMocks, 1});
 BENCHMARK(DebugEngineOverIdleEngine)->Arg(kUnrelatedMocks);
-BENCHMARK(DebugEngineOverStandIn)->Arg(kNameMocked);
+BENCHMARK(DebugEngineOverStandIn)->Args({kNameMocked, 0});
 BENCHMARK(DebugEngineOverIdleEngine)->Arg(kNameMocked);
 BENCHMARK(GoogleMockCall);
 

@@ -6,13 +6,6 @@
 namespace kest {
 namespace {
 
-// The queued one-shot mocks stay when a standing mock replaces another.
-MockEntry& entryFor(std::map<std::string, MockEntry, std::less<>>& entries, std::string_view name) {
-  const auto found = entries.find(name);
-  if (found != entries.end()) return found->second;
-  return entries.emplace(std::string(name), MockEntry{}).first->second;
-}
-
 int32_t answer(const MockAnswer& mock, int32_t realCode, char* result) {
   if ((mock.flags & kMockResult) != 0 && result != nullptr && !mock.result.empty()) {
     std::memcpy(result, mock.result.data(), mock.result.size());
@@ -30,13 +23,14 @@ MockApplied kindOf(const MockAnswer& mock, bool once) {
 
 void MockTable::replace(std::string_view name, MockAnswer answer) {
   std::lock_guard<std::mutex> guard(lock_);
-  static_cast<MockAnswer&>(entryFor(entries_, name)) = std::move(answer);
+  // The queued one-shot mocks stay when a standing mock replaces another.
+  static_cast<MockAnswer&>(entries_[name]) = std::move(answer);
   empty_.store(false, std::memory_order_release);
 }
 
 void MockTable::enqueue(std::string_view name, MockAnswer answer) {
   std::lock_guard<std::mutex> guard(lock_);
-  entryFor(entries_, name).once.push_back(std::move(answer));
+  entries_[name].once.push_back(std::move(answer));
   empty_.store(false, std::memory_order_release);
 }
 
@@ -58,8 +52,7 @@ void MockTable::mockReturnCodeOnce(std::string_view name, int32_t code) {
 
 void MockTable::clear(std::string_view name) {
   std::lock_guard<std::mutex> guard(lock_);
-  const auto found = entries_.find(name);
-  if (found != entries_.end()) entries_.erase(found);
+  entries_.erase(name);
   empty_.store(entries_.empty(), std::memory_order_release);
 }
 
@@ -71,14 +64,14 @@ void MockTable::clearAll() {
 
 std::size_t MockTable::pendingOnce(std::string_view name) const {
   std::lock_guard<std::mutex> guard(lock_);
-  const auto found = entries_.find(name);
-  return found == entries_.end() ? 0 : found->second.once.size();
+  const MockEntry* found = entries_.find(name);
+  return found == nullptr ? 0 : found->once.size();
 }
 
 std::size_t MockTable::pendingOnceAll() const {
   std::lock_guard<std::mutex> guard(lock_);
   std::size_t pending = 0;
-  for (const auto& entry : entries_) pending += entry.second.once.size();
+  entries_.forEach([&](std::string_view, const MockEntry& entry) { pending += entry.once.size(); });
   return pending;
 }
 
@@ -86,9 +79,9 @@ int32_t MockTable::apply(std::string_view name, int32_t realCode, char* result, 
   if (applied != nullptr) *applied = MockApplied::kNone;
   if (empty_.load(std::memory_order_acquire)) return realCode;
   std::lock_guard<std::mutex> guard(lock_);
-  const auto found = entries_.find(name);
-  if (found == entries_.end()) return realCode;
-  MockEntry& entry = found->second;
+  MockEntry* const found = entries_.find(name);
+  if (found == nullptr) return realCode;
+  MockEntry& entry = *found;
   if (entry.once.empty()) {
     if (applied != nullptr) *applied = kindOf(entry, false);
     return answer(entry, realCode, result);
@@ -101,9 +94,9 @@ int32_t MockTable::apply(std::string_view name, int32_t realCode, char* result, 
 
 std::optional<MockEntry> MockTable::find(std::string_view name) const {
   std::lock_guard<std::mutex> guard(lock_);
-  const auto found = entries_.find(name);
-  if (found == entries_.end()) return std::nullopt;
-  return found->second;
+  const MockEntry* found = entries_.find(name);
+  if (found == nullptr) return std::nullopt;
+  return *found;
 }
 
 std::size_t MockTable::size() const {

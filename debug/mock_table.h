@@ -5,11 +5,12 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "debug/name_map.h"
 
 namespace kest {
 
@@ -74,7 +75,7 @@ class MockTable {
   void enqueue(std::string_view name, MockAnswer answer);
 
   mutable std::mutex lock_;
-  std::map<std::string, MockEntry, std::less<>> entries_;
+  NameMap<MockEntry> entries_;
   // Mirrors entries_.empty(), so that a call with nothing mocked answers without taking the lock.
   std::atomic<bool> empty_{true};
 };

@@ -77,13 +77,13 @@ void emit(const KestDebugApiEngine& engine, const RuleAnswer& rule, uint64_t cal
     ApiCallParams params{};
     params.name = made.event.c_str();
     try {
-      args = (made.templated ? filledIn(made.args, callData) : made.args).dump();
+      args = made.templated ? filledIn(made.args, callData).dump() : made.argsText;
     } catch (const MissingPath& missing) {
       spdlog::default_logger_raw()->log(spdlog::level::err, "exception: {}",
                                         "rule " + std::to_string(rule.id) + ": emit '" + made.event +
                                             "': the call's data has no '" + missing.path + "' for the template '" +
                                             missing.text + "'");
-      args = made.args.dump();
+      args = made.argsText;
       params.data = args.c_str();
       gJournal.recordTrigger(target.kind, target.engineId, &params, kRefused, true, 0, made.delayMs.value_or(-1),
                              target.cause);
@@ -97,29 +97,31 @@ void emit(const KestDebugApiEngine& engine, const RuleAnswer& rule, uint64_t cal
 }  // namespace
 
 int32_t HarnessCalls::callApi(KestDebugApiEngine& engine, ApiCallParams* params) {
-  int32_t realCode = 0;
-  int32_t code = 0;
+  DeliveryQueue& queue = deliveries();
+  // Registrations made by the call must not race with the delivery thread's observer lookups.
+  std::unique_lock<std::recursive_mutex> serialised(queue.registrations());
+  int32_t code = engine.forward(params);
+  const int32_t realCode = code;
   MockApplied mock = MockApplied::kNone;
   std::optional<RuleAnswer> rule;
-  {
-    // Registrations made by the call must not race with the delivery thread's observer lookups.
-    const std::lock_guard<std::recursive_mutex> serialised(deliveries().registrations());
-    code = realCode = engine.forward(params);
-    if (realCode >= 0 && params->name != nullptr) {
-      rule = gRules.apply(params->name, params->data);
-      if (rule && rule->answers()) {
-        if (rule->code) code = *rule->code;
-        if (rule->result && params->result != nullptr) {
-          std::memcpy(params->result, rule->result->c_str(), rule->result->size() + 1);
-        }
-      } else {
-        code = gMockTable.apply(params->name, realCode, params->result, &mock);
+  if (realCode >= 0 && params->name != nullptr) {
+    rule = gRules.apply(params->name, params->data);
+    if (rule && rule->answers()) {
+      if (rule->code) code = *rule->code;
+      if (rule->result && params->result != nullptr) {
+        std::memcpy(params->result, rule->result->c_str(), rule->result->size() + 1);
       }
+    } else {
+      code = gMockTable.apply(params->name, realCode, params->result, &mock);
     }
   }
   const uint64_t seq = gJournal.recordCall(engine.harnessId, params, realCode, code, mock,
                                            rule ? rule->id : 0, rule && rule->answers());
-  if (rule && !rule->emits->empty()) emit(engine, *rule, seq, params->data);
+  if (!rule || rule->emits->empty()) return code;
+  // Queued emits are made holding the lock, which their observer check takes again; emits fired at once run
+  // callbacks, which never run under it.
+  if (queue.mode() != DeliveryQueue::kOnDeliveryThread) serialised.unlock();
+  emit(engine, *rule, seq, params->data);
   return code;
 }
 

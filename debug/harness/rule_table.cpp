@@ -170,6 +170,7 @@ RuleEmit readEmit(const nlohmann::ordered_json& item, std::size_t index) {
     if (!templatePath(member.text)->empty()) checkTemplatedPlace(emit.event, (*description)["parameters"], member);
   }
   emit.templated = !templated.empty();
+  emit.argsText = emit.args.dump();
   if (const std::optional<std::string> refused = tevra::rtc::argumentsRefusal(emit.event, checked)) {
     refuse("'" + where + "': " + *refused);
   }
@@ -233,15 +234,7 @@ int32_t RuleTable::add(const char* ruleJson) {
 
     const std::lock_guard<std::mutex> guard(lock_);
     rule->id = rule->answer.id = nextId_++;
-    auto bucket = byApi_.find(apiName);
-    if (bucket == byApi_.end()) {
-      // The key views the bucket's own copy of the name, which lives as long as the entry.
-      auto made = std::make_unique<ApiRules>();
-      made->api = apiName;
-      const std::string_view key = made->api;
-      bucket = byApi_.emplace(key, std::move(made)).first;
-    }
-    bucket->second->rules.push_back(rule);
+    byApi_[apiName].push_back(rule);
     ordered_.push_back(rule);
     empty_.store(false, std::memory_order_relaxed);
     return rule->id;
@@ -256,10 +249,10 @@ int32_t RuleTable::remove(int32_t id) {
   const auto listed = std::find_if(ordered_.begin(), ordered_.end(),
                                    [id](const std::shared_ptr<Rule>& rule) { return rule->id == id; });
   if (listed == ordered_.end()) return kBadArgument;
-  const auto bucket = byApi_.find((*listed)->given["api"].get_ref<const std::string&>());
-  std::vector<std::shared_ptr<Rule>>& rules = bucket->second->rules;
+  const std::string& api = (*listed)->given["api"].get_ref<const std::string&>();
+  std::vector<std::shared_ptr<Rule>>& rules = *byApi_.find(api);
   rules.erase(std::find(rules.begin(), rules.end(), *listed));
-  if (rules.empty()) byApi_.erase(bucket);
+  if (rules.empty()) byApi_.erase(api);
   ordered_.erase(listed);
   empty_.store(ordered_.empty(), std::memory_order_relaxed);
   return 0;
@@ -293,12 +286,11 @@ std::string RuleTable::json() const {
 std::optional<RuleAnswer> RuleTable::apply(std::string_view api, const char* data) {
   if (empty_.load(std::memory_order_relaxed)) return std::nullopt;
   const std::lock_guard<std::mutex> guard(lock_);
-  const auto bucket = byApi_.find(api);
-  if (bucket == byApi_.end()) return std::nullopt;
+  const std::vector<std::shared_ptr<Rule>>* rules = byApi_.find(api);
+  if (rules == nullptr) return std::nullopt;
   std::optional<nlohmann::json> parsed;
   bool parsedOnce = false;
-  const std::vector<std::shared_ptr<Rule>>& rules = bucket->second->rules;
-  for (auto rule = rules.rbegin(); rule != rules.rend(); ++rule) {
+  for (auto rule = rules->rbegin(); rule != rules->rend(); ++rule) {
     Rule& candidate = **rule;
     if (candidate.remaining && *candidate.remaining == 0) continue;
     if (candidate.when) {

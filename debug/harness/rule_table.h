@@ -11,8 +11,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "debug/name_map.h"
 
 namespace kest::harness {
 
@@ -20,6 +21,7 @@ namespace kest::harness {
 struct RuleEmit {
   std::string event;
   nlohmann::json args;  // an object
+  std::string argsText;
   bool templated = false;
   std::optional<int32_t> delayMs;
 };
@@ -61,15 +63,10 @@ class RuleTable {
     uint64_t hits = 0;
     RuleAnswer answer;
   };
-  // One API's rules, oldest first; the map's key views `api`.
-  struct ApiRules {
-    std::string api;
-    std::vector<std::shared_ptr<Rule>> rules;
-  };
 
   mutable std::mutex lock_;
   std::vector<std::shared_ptr<Rule>> ordered_;  // every rule, in the order added
-  std::unordered_map<std::string_view, std::unique_ptr<ApiRules>> byApi_;
+  NameMap<std::vector<std::shared_ptr<Rule>>> byApi_;  // each API's rules, oldest first
   std::atomic<bool> empty_{true};
   int32_t nextId_ = 1;
 };

@@ -189,5 +189,91 @@ TEST(DeliveryStress, EveryQueuedTriggerEndsInExactlyOneDeliveryWhileObserversCom
   KestReset();
 }
 
+// Threads call an API whose rules emit callbacks with the call's uid, some delayed, while another adds and
+// removes rules of other APIs and another advances the manual clock: every emitted trigger belongs to a call
+// and ends in exactly one delivery, and every delivered one reached the sink once with its call's uid.
+TEST(DeliveryStress, EveryEmittedDeliveryEndsExactlyOnceWhileRulesChangeAndTheClockAdvances) {
+  constexpr int kCallThreads = 2;
+  constexpr int kCallsPerThread = 200;
+  constexpr int kRuleRounds = 200;
+  constexpr int kAdvances = 300;
+  KestReset();
+  ASSERT_EQ(0, KestJournalSetLimit(kJournalLimit));
+  Received received;
+  TevraWrapperSetEventSink(&receive, &received);
+  const EnginePtr engine{CreateDebugApiEngine()};
+  std::string result;
+  ASSERT_EQ(0, test::callApi(*engine, "RtcEngine_registerEventHandler", "{}", result));
+  ASSERT_EQ(0, KestSetDeliveryMode(KEST_DELIVER_ON_ENGINE_THREAD));
+  ASSERT_EQ(0, KestSetClock(KEST_MANUAL_CLOCK));
+  ASSERT_LT(0, KestAddRule(R"({"api":"RtcEngine_enterChannel","when":{"channel":"now"},
+      "emit":[{"event":"RtcEngineEventHandler_onUserOffline","args":{"uid":"{{data.localUid}}"}}]})"));
+  ASSERT_LT(0, KestAddRule(R"({"api":"RtcEngine_enterChannel","when":{"channel":"later"},
+      "emit":[{"event":"RtcEngineEventHandler_onUserOffline","args":{"uid":"{{data.localUid}}"},"delayMs":7}]})"));
+
+  std::vector<std::thread> threads;
+  std::atomic<int> failedCalls{0};
+  for (int thread = 0; thread < kCallThreads; ++thread) {
+    threads.emplace_back([&, thread] {
+      const EnginePtr own{CreateDebugApiEngine()};
+      std::string text;
+      for (int index = 0; index < kCallsPerThread; ++index) {
+        const int uid = thread * kCallsPerThread + index + 1;
+        const std::string data = std::string(R"({"channel":")") + (index % 2 == 0 ? "now" : "later") +
+                                 R"(","localUid":)" + std::to_string(uid) + "}";
+        if (test::callApi(*own, "RtcEngine_enterChannel", data.c_str(), text) != 0) ++failedCalls;
+      }
+    });
+  }
+  threads.emplace_back([] {
+    for (int round = 0; round < kRuleRounds; ++round) {
+      const std::string rule = R"({"api":"RtcEngine_other)" + std::to_string(round % 7) + R"(","code":1})";
+      const int32_t id = KestAddRule(rule.c_str());
+      if (round % 3 != 0) KestRemoveRule(id);
+      if (round % 50 == 0) KestRulesJson(nullptr, 0);
+    }
+  });
+  threads.emplace_back([] {
+    for (int round = 0; round < kAdvances; ++round) KestAdvanceClock(1);
+  });
+  for (std::thread& thread : threads) thread.join();
+  ASSERT_GE(KestAdvanceClock(1000), 0);
+  ASSERT_EQ(0, KestWaitForDeliveries(kWaitMs));
+  ASSERT_EQ(0, KestSetClock(KEST_REAL_CLOCK));
+  ASSERT_EQ(0, KestSetDeliveryMode(KEST_DELIVER_ON_CALLER));
+  TevraWrapperSetEventSink(nullptr, nullptr);
+  EXPECT_EQ(0, failedCalls.load());
+
+  const auto journal = nlohmann::json::parse(journalText());
+  ASSERT_EQ(0, journal["dropped"]);
+  std::map<uint64_t, uint32_t> callUid;     // call seq -> its uid
+  std::map<uint64_t, uint32_t> queuedUid;   // delivery number -> its call's uid
+  std::map<uint64_t, int> ends;
+  std::multiset<uint32_t> deliveredUids;
+  for (const auto& entry : journal["entries"]) {
+    if (entry["kind"] == "call" && entry["name"] == "RtcEngine_enterChannel") {
+      callUid[entry["seq"].get<uint64_t>()] =
+          nlohmann::json::parse(entry["data"].get<std::string>())["localUid"].get<uint32_t>();
+    } else if (entry["kind"] == "trigger") {
+      ASSERT_TRUE(entry.contains("causedBy")) << entry;
+      ASSERT_EQ(1u, callUid.count(entry["causedBy"].get<uint64_t>())) << "an emit before its call: " << entry;
+      ASSERT_EQ(0, entry["code"]) << entry;
+      queuedUid[entry["delivery"].get<uint64_t>()] = callUid.at(entry["causedBy"].get<uint64_t>());
+    } else if (entry["kind"] == "delivery") {
+      const auto number = entry["delivery"].get<uint64_t>();
+      ++ends[number];
+      EXPECT_EQ("delivered", entry["outcome"]) << entry;
+      deliveredUids.insert(queuedUid.at(number));
+    }
+  }
+  EXPECT_EQ(static_cast<std::size_t>(kCallThreads * kCallsPerThread), callUid.size());
+  EXPECT_EQ(callUid.size(), queuedUid.size()) << "one emit per call";
+  EXPECT_EQ(queuedUid.size(), ends.size());
+  for (const auto& [number, count] : ends) EXPECT_EQ(1, count) << "delivery " << number;
+  const std::lock_guard<std::mutex> guard(received.lock);
+  EXPECT_EQ(deliveredUids, received.offlineUids);
+  KestReset();
+}
+
 }  // namespace
 }  // namespace kest
