@@ -5,6 +5,8 @@
 #include <iostream>
 
 #include "debug/rtc/event_triggers/trigger_framework.h"
+#include "tools/api_catalog.h"
+#include "tools/argument_check.h"
 #include "tools/distinct_arguments.h"
 #include "tools/event_catalog.h"
 #include "tools/scenario.h"
@@ -94,6 +96,10 @@ int fireEveryEvent(Output& output, bool distinct) {
           for (const ForwardedEvent& forwarded : outcome.events) {
             if (difference.empty()) difference = firstDifference(chosen.expected, forwarded.data);
           }
+          // What the library takes, a scenario's check before running must take too.
+          const std::vector<std::string> refused = argumentMistakes(event, *description, chosen.arguments);
+          if (difference.empty() && !refused.empty())
+            difference = "refused by the scenario check: " + refused.front();
         } else {
           difference = "the event has no description";
         }
@@ -126,20 +132,21 @@ int callApi(Output& output, const CallRequest& request) {
   output.called(request.api, outcome, std::nullopt);
   // Mocks never replace a failed call's code, so -4 is the stand-in's own answer unless it was mocked.
   if (outcome.code == kUnknownApi && request.mockCode != kUnknownApi) {
-    throw UsageError("unknown API '" + request.api + "': the stand-in binding library does not know it");
+    throw UsageError(unknownApiMessage(standInApis(), request.api));
   }
   return outcome.code >= 0 ? kExitOk : kExitFailed;
 }
 
 int runScenarioFile(Output& output, const std::string& path, std::ostream& errors) {
   Scenario scenario;
+  const ScenarioCatalog catalog{eventFamilies(), standInApis(), &Session::describe};
   try {
     if (path == kStandardInput) {
-      scenario = parseScenario(std::cin, "<stdin>", eventFamilies());
+      scenario = parseScenario(std::cin, "<stdin>", catalog);
     } else {
       std::ifstream file(path);
       if (!file) throw UsageError("cannot open scenario '" + path + "'");
-      scenario = parseScenario(file, path, eventFamilies());
+      scenario = parseScenario(file, path, catalog);
     }
   } catch (const ScenarioError& error) {
     throw UsageError(error.what());

@@ -94,19 +94,25 @@ ExpectedForwards expectedForwards(std::string_view event) {
   return expected;
 }
 
-std::optional<std::string> closestEvent(const std::vector<EventFamily>& families, std::string_view name) {
+std::optional<std::string> closestName(const std::vector<std::string>& names, std::string_view name) {
+  const std::size_t edits = std::min(kMaxSuggestionEdits, std::max<std::size_t>(1, name.size() / 3));
   std::optional<std::string> best;
-  std::size_t bestDistance = kMaxSuggestionEdits + 1;
-  for (const EventFamily& family : families) {
-    for (const std::string& event : family.events) {
-      const std::size_t distance = editDistance(name, event);
-      if (distance < bestDistance) {
-        bestDistance = distance;
-        best = event;
-      }
+  std::size_t bestDistance = edits + 1;
+  for (const std::string& candidate : names) {
+    const std::size_t distance = editDistance(name, candidate);
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = candidate;
     }
   }
   return best;
+}
+
+std::optional<std::string> closestEvent(const std::vector<EventFamily>& families, std::string_view name) {
+  std::vector<std::string> events;
+  for (const EventFamily& family : families)
+    events.insert(events.end(), family.events.begin(), family.events.end());
+  return closestName(events, name);
 }
 
 bool isKnownEvent(const std::vector<EventFamily>& families, std::string_view name) {

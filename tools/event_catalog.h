@@ -32,6 +32,10 @@ struct ExpectedForwards {
 };
 ExpectedForwards expectedForwards(std::string_view event);
 
+// The one of `names` closest to a misspelt `name` (letter case aside), if one is within a few edits: at most
+// a third of the name's letters, and three.
+std::optional<std::string> closestName(const std::vector<std::string>& names, std::string_view name);
+
 // A known event close to a misspelt `name`, if there is one.
 std::optional<std::string> closestEvent(const std::vector<EventFamily>& families, std::string_view name);
 

@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "tools/commands.h"
@@ -142,8 +143,12 @@ int main(int argc, char** argv) {
       "A call, trigger or wait answering a negative code must be followed by an expectation of that code,\n"
       "a delivery that did not deliver by an expectation of the outcomes, and a trigger queued on the\n"
       "delivery thread by a wait or a switch back.\n"
+      "Before anything runs every line is checked: its shape, the event and API names, a call's and a\n"
+      "trigger's JSON text, a trigger's arguments against the event's parameters; every mistake is "
+      "reported,\n"
+      "each with its line (and the closest known name), and an empty scenario is refused.\n"
       "Exit status: 0 when every expectation held, 1 at the first that failed or at an unexpected failure\n"
-      "code, 2 for a malformed line or an unknown event.");
+      "code, 2 for any mistake found before running.");
 
   // The parser would report a mistyped subcommand as a missing one.
   if (const auto unknown = unknownSubcommand(app, argc, argv)) {
@@ -177,7 +182,9 @@ int main(int argc, char** argv) {
     return kest::tool::runScenarioFile(output, scenarioPath, std::cerr);
   } catch (const kest::tool::UsageError& error) {
     std::cout.flush();
-    std::cerr << kToolName << ": " << error.what() << '\n';
+    // One line per mistake (a scenario reports every one it has).
+    std::istringstream lines(error.what());
+    for (std::string line; std::getline(lines, line);) std::cerr << kToolName << ": " << line << '\n';
     return kExitUsage;
   } catch (const std::exception& error) {
     std::cout.flush();

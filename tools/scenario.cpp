@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "debug/rtc/event_triggers/trigger_framework.h"
+#include "tools/api_catalog.h"
+#include "tools/argument_check.h"
 
 namespace kest::tool {
 namespace {
@@ -160,8 +162,15 @@ bool isOutcome(const Json& value) {
 
 bool settles(StepKind kind) { return kind == StepKind::kWait || kind == StepKind::kDeliveryMode; }
 
+// The call, trigger, wait or mode switch the next expectation checks, as far as the lines read so far tell.
+struct LastChecked {
+  std::optional<StepKind> kind;
+  bool unreadable = false;  // a line since the last one read could not be: what it was is not known
+};
+
 // Only a pending count can be checked before any call or trigger has run.
-void checkExpectation(const Json& expect, std::optional<StepKind> checked, const LineReader& reader) {
+void checkExpectation(const Json& expect, const LastChecked& last, const LineReader& reader) {
+  const std::optional<StepKind> checked = last.kind;
   if (!expect.is_object() || expect.empty()) {
     reader.fail(
         "\"expect\" must be an object with \"code\", \"event\", \"events\", \"result\", \"outcomes\", "
@@ -194,6 +203,7 @@ void checkExpectation(const Json& expect, std::optional<StepKind> checked, const
     }
   }
   const bool checksLastStep = expect.size() > pendingCounts;
+  if (last.unreadable) return;
   if (checksLastStep && !checked)
     reader.fail("nothing to check: no call or trigger comes before this expectation");
   if (expect.contains(kExpectResult) && *checked != StepKind::kCall) {
@@ -205,7 +215,7 @@ void checkExpectation(const Json& expect, std::optional<StepKind> checked, const
 }
 
 Step parseStep(const std::string& text, std::size_t line, const std::string& source,
-               std::optional<StepKind> lastChecked) {
+               const LastChecked& lastChecked) {
   const LineReader reader(source, line);
   Json step;
   try {
@@ -281,24 +291,76 @@ bool checksAStep(StepKind kind) {
   return kind == StepKind::kCall || kind == StepKind::kTrigger || settles(kind);
 }
 
-[[noreturn]] void failAt(const Scenario& scenario, const Step& step, const std::string& message) {
-  throw ScenarioError(scenario.source + ":" + std::to_string(step.line) + ": " + message);
+// A mistake found before anything runs, at its line.
+struct Mistake {
+  std::size_t line;
+  std::string message;
+};
+using Mistakes = std::vector<Mistake>;
+
+// Whether the expectation after `step` checks one of `codes`: a failure the scenario means.
+template <std::size_t kCount>
+bool expects(const Step& step, const int32_t (&codes)[kCount]) {
+  return step.expectedCode &&
+         std::find(std::begin(codes), std::end(codes), *step.expectedCode) != std::end(codes);
 }
 
+constexpr int32_t kMalformedCodes[] = {tevra::rtc::kTriggerFailed};
+constexpr int32_t kUnknownApiCodes[] = {kUnknownApi};
+
 // A typo in an event name would otherwise run, answer -1, and pass unless something expected 0.
-void requireKnownEvents(const Scenario& scenario, const std::vector<EventFamily>& families) {
+void checkEvents(const Scenario& scenario, const ScenarioCatalog& catalog, Mistakes& mistakes) {
   for (const Step& step : scenario.steps) {
-    if (step.kind != StepKind::kTrigger || isKnownEvent(families, step.name)) continue;
-    const bool meant =
-        step.expectedCode && std::find(std::begin(kUnknownEventCodes), std::end(kUnknownEventCodes),
-                                       *step.expectedCode) != std::end(kUnknownEventCodes);
-    if (!meant) failAt(scenario, step, unknownEventMessage(families, step.name));
+    if (step.kind != StepKind::kTrigger || isKnownEvent(catalog.families, step.name)) continue;
+    if (!expects(step, kUnknownEventCodes))
+      mistakes.push_back({step.line, unknownEventMessage(catalog.families, step.name)});
+  }
+}
+
+// A call of an API the stand-in does not know answers -4; a mock of one never applies, since a mock never
+// replaces a failed call's code.
+void checkApis(const Scenario& scenario, const ScenarioCatalog& catalog, Mistakes& mistakes) {
+  for (const Step& step : scenario.steps) {
+    const bool mocks = step.kind == StepKind::kMockResult || step.kind == StepKind::kMockCode;
+    if ((step.kind != StepKind::kCall && !mocks) || isKnownApi(catalog.apis, step.name)) continue;
+    if (mocks) {
+      mistakes.push_back(
+          {step.line, unknownApiMessage(catalog.apis, step.name) + ", so a mock of it never applies"});
+    } else if (!expects(step, kUnknownApiCodes)) {
+      mistakes.push_back({step.line, unknownApiMessage(catalog.apis, step.name)});
+    }
+  }
+}
+
+// A call's text must be a JSON object, a plain trigger's any JSON value, and a trigger's chosen arguments
+// what the event's parameters take, unless the expectation after the step checks the -2 they then answer.
+void checkTexts(const Scenario& scenario, const ScenarioCatalog& catalog, Mistakes& mistakes) {
+  for (const Step& step : scenario.steps) {
+    if ((step.kind != StepKind::kCall && step.kind != StepKind::kTrigger) || expects(step, kMalformedCodes))
+      continue;
+    const Json value = Json::parse(step.text, nullptr, /*allow_exceptions=*/false);
+    if (step.kind == StepKind::kCall) {
+      if (!value.is_object() && isKnownApi(catalog.apis, step.name))
+        mistakes.push_back(
+            {step.line, "the call's \"data\" must be a JSON object (the stand-in answers -2 to any other)"});
+      continue;
+    }
+    if (!isKnownEvent(catalog.families, step.name)) continue;
+    if (!step.withArguments) {
+      if (value.is_discarded())
+        mistakes.push_back({step.line, "the trigger's \"data\" is not JSON (the trigger answers -2)"});
+      continue;
+    }
+    const std::optional<Json> description = catalog.describe ? catalog.describe(step.name) : std::nullopt;
+    if (!description) continue;
+    for (std::string& message : argumentMistakes(step.name, *description, value))
+      mistakes.push_back({step.line, std::move(message) + " (the trigger answers -2)"});
   }
 }
 
 // Each trigger queued on the delivery thread is waited for (or dropped by a switch back) before the end, so
 // that how it ended is checked; a delayed trigger is queued on the delivery thread only.
-void requireDeliveriesSettled(const Scenario& scenario) {
+void checkDeliveriesSettled(const Scenario& scenario, Mistakes& mistakes) {
   DeliveryMode mode = DeliveryMode::kCaller;
   const Step* unsettled = nullptr;
   for (const Step& step : scenario.steps) {
@@ -308,17 +370,18 @@ void requireDeliveriesSettled(const Scenario& scenario) {
       unsettled = nullptr;
     if (step.kind != StepKind::kTrigger) continue;
     if (step.delayMs && mode == DeliveryMode::kCaller && step.expectedCode != tevra::rtc::kTriggerFailed) {
-      failAt(scenario, step,
-             "a delayed trigger needs {\"deliveryMode\":\"thread\"} before it (on the caller's thread it "
-             "answers -2)");
+      mistakes.push_back(
+          {step.line,
+           "a delayed trigger needs {\"deliveryMode\":\"thread\"} before it (on the caller's thread it "
+           "answers -2)"});
     }
     const bool refusedAtOnce = step.expectedCode && *step.expectedCode < 0;
     if (mode == DeliveryMode::kThread && unsettled == nullptr && !refusedAtOnce) unsettled = &step;
   }
   if (unsettled != nullptr) {
-    failAt(scenario, *unsettled,
-           "nothing waits for the delivery of " + unsettled->name +
-               ": follow it with {\"waitForDeliveries\":MS} or {\"deliveryMode\":\"caller\"}");
+    mistakes.push_back({unsettled->line,
+                        "nothing waits for the delivery of " + unsettled->name +
+                            ": follow it with {\"waitForDeliveries\":MS} or {\"deliveryMode\":\"caller\"}"});
   }
 }
 
@@ -430,22 +493,32 @@ Checked checkedSettle(const Step& step, int32_t code, const Settled& settled) {
 
 }  // namespace
 
-Scenario parseScenario(std::istream& in, const std::string& source,
-                       const std::vector<EventFamily>& families) {
+Scenario parseScenario(std::istream& in, const std::string& source, const ScenarioCatalog& catalog) {
   Scenario scenario{source, {}};
-  std::optional<StepKind> lastChecked;
-  std::optional<std::size_t> lastCheckedIndex;
+  Mistakes mistakes;
+  LastChecked lastChecked;
+  constexpr std::size_t kNoStep = std::numeric_limits<std::size_t>::max();
+  std::size_t lastCheckedIndex = kNoStep;  // in `scenario.steps`
   std::size_t number = 0;
   for (std::string line; std::getline(in, line);) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (isBlankOrComment(line)) continue;
-    Step step = parseStep(line, number, source, lastChecked);
+    Step step;
+    try {
+      step = parseStep(line, number, source, lastChecked);
+    } catch (const ScenarioError& error) {
+      mistakes.push_back({number, error.what()});
+      // What this line was is not known: the expectations after it check nothing that is.
+      lastChecked.unreadable = true;
+      lastCheckedIndex = kNoStep;
+      continue;
+    }
     if (checksAStep(step.kind)) {
-      lastChecked = step.kind;
+      lastChecked = {step.kind, false};
       lastCheckedIndex = scenario.steps.size();
-    } else if (step.kind == StepKind::kExpect && lastCheckedIndex) {
-      Step& checked = scenario.steps[*lastCheckedIndex];
+    } else if (step.kind == StepKind::kExpect && lastCheckedIndex != kNoStep) {
+      Step& checked = scenario.steps[lastCheckedIndex];
       if (step.expect.contains(kExpectCode) && !checked.expectedCode)
         checked.expectedCode = step.expect[std::string(kExpectCode)].get<int32_t>();
       if (step.expect.contains(kExpectOutcomes)) checked.outcomesExpected = true;
@@ -453,9 +526,26 @@ Scenario parseScenario(std::istream& in, const std::string& source,
     scenario.steps.push_back(std::move(step));
   }
   if (in.bad()) throw ScenarioError(source + ": cannot be read");
-  requireKnownEvents(scenario, families);
-  requireDeliveriesSettled(scenario);
-  return scenario;
+  if (mistakes.empty() && scenario.steps.empty()) {
+    throw ScenarioError(source +
+                        ": no steps (only blank lines and comments): a scenario that runs nothing checks "
+                        "nothing");
+  }
+  // The lines' own mistakes come with the source and line already; the others get them here.
+  const std::size_t readMistakes = mistakes.size();
+  checkEvents(scenario, catalog, mistakes);
+  checkApis(scenario, catalog, mistakes);
+  checkTexts(scenario, catalog, mistakes);
+  checkDeliveriesSettled(scenario, mistakes);
+  if (mistakes.empty()) return scenario;
+  for (std::size_t i = readMistakes; i < mistakes.size(); ++i) {
+    mistakes[i].message = source + ":" + std::to_string(mistakes[i].line) + ": " + mistakes[i].message;
+  }
+  std::stable_sort(mistakes.begin(), mistakes.end(),
+                   [](const Mistake& a, const Mistake& b) { return a.line < b.line; });
+  std::string message;
+  for (const Mistake& mistake : mistakes) message += (message.empty() ? "" : "\n") + mistake.message;
+  throw ScenarioError(message);
 }
 
 bool runScenario(const Scenario& scenario, Session& session, Output& output, std::ostream& errors) {

@@ -36,11 +36,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/event_catalog.h"
@@ -49,10 +51,19 @@
 
 namespace kest::tool {
 
-// A scenario that cannot be run as written; the message names the source and the line.
+// A scenario that cannot be run as written: every mistake found, one per line of the message, each naming the
+// source and (but for an empty scenario) the line.
 class ScenarioError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// What a scenario's names are checked against before it runs.
+struct ScenarioCatalog {
+  std::vector<EventFamily> families;
+  std::vector<std::string> apis;  // sorted
+  // The event's description (KestDescribeEventJson's), to check a trigger's chosen arguments.
+  std::function<std::optional<Json>(std::string_view)> describe;
 };
 
 enum class StepKind {
@@ -88,10 +99,13 @@ struct Scenario {
   std::vector<Step> steps;
 };
 
-// Reads and checks every line before anything runs, trigger names against `families`. Throws ScenarioError
-// at the first malformed line, then at the first trigger of an unknown event, then at the first delivery
-// the scenario never waits for or delays where it cannot.
-Scenario parseScenario(std::istream& in, const std::string& source, const std::vector<EventFamily>& families);
+// Reads and checks every line before anything runs: each step's shape; trigger names, call and mock API names
+// and chosen arguments against `catalog`; a call's and a plain trigger's JSON text; deliveries the scenario
+// never waits for or delays where it cannot. A name or text that fails is let through only when the
+// expectation after its step checks the code it then answers (-1 or -10086 for an unknown event, -4 for an
+// unknown API, -2 for a malformed text or refused arguments). Throws ScenarioError with every mistake, in
+// line order, or for a scenario with no step.
+Scenario parseScenario(std::istream& in, const std::string& source, const ScenarioCatalog& catalog);
 
 // Runs the steps in order, printing each outcome. Returns true when every expectation held and every
 // failure code was expected; stops at the first step that breaks either and writes "<source>:<line>: ..."

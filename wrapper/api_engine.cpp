@@ -3,6 +3,8 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "debug/rtc/sdk/irtc_engine.h"
 #include "wrapper/api_table.h"
@@ -52,6 +54,13 @@ IApiEngineBase* CreateKestApiEngine(void* nativeEngine) {
 
 int32_t TevraWrapperCallApi(IApiEngineBase* apiEngine, ApiCallParams* params) {
   return apiEngine == nullptr ? tevra_wrapper::kApiNoEngine : apiEngine->CallApi(params);
+}
+
+const char* TevraWrapperApiName(int32_t index) {
+  // The table's names are string literals, so each view ends at its terminator.
+  static const std::vector<std::string_view> names = tevra_wrapper::apiNames();
+  if (index < 0 || static_cast<std::size_t>(index) >= names.size()) return nullptr;
+  return names[static_cast<std::size_t>(index)].data();
 }
 
 void TevraWrapperDestroyApiEngine(IApiEngineBase* apiEngine) { delete apiEngine; }

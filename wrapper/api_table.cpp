@@ -105,6 +105,20 @@ ApiOutcome initializeEngine(ApiCall& call) {
   return onEngine(call, [&](IRtcEngineEx& engine) { return engine.initialize(context); });
 }
 
+// The engine answers setting and clearing its event handler with a bool that tells nothing of the outcome
+// (false, the handler set or cleared all the same): the binding answers 0, as every other registration.
+constexpr int32_t kRegistered = 0;
+
+ApiOutcome registerEventHandler(ApiCall& call) {
+  call.engine.setEventHandler(engineEventForwarder());
+  return {kApiOk, kRegistered};
+}
+
+ApiOutcome unregisterEventHandler(ApiCall& call) {
+  call.engine.clearEventHandler(engineEventForwarder());
+  return {kApiOk, kRegistered};
+}
+
 ApiOutcome createMediaPlayer(ApiCall& call) {
   tevra::RefHolder<IMediaPlayer> player = call.engine.createMediaPlayer();
   if (!player) return failed(kApiFailed);
@@ -157,10 +171,8 @@ const ApiTable& apiTable() {
   [](ApiCall& call) { return target(call, [&](Type& object) { return (expression); }); }
   static const ApiTable table{
       {"RtcEngine_initialize", initializeEngine},
-      {"RtcEngine_registerEventHandler",
-       ON(onEngine, IRtcEngineEx, object.setEventHandler(engineEventForwarder()))},
-      {"RtcEngine_unregisterEventHandler",
-       ON(onEngine, IRtcEngineEx, object.clearEventHandler(engineEventForwarder()))},
+      {"RtcEngine_registerEventHandler", registerEventHandler},
+      {"RtcEngine_unregisterEventHandler", unregisterEventHandler},
       {"RtcEngine_registerAudioEncodedFrameObserver",
        ON(onEngine, IRtcEngineEx,
           object.setAudioEncodedFrameObserver(tevra::rtc::EncodedAudioOptions{},

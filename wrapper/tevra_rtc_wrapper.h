@@ -66,6 +66,11 @@ TEVRA_WRAPPER_API IApiEngineBase* CreateKestApiEngine(void* nativeEngine);
  * malformed JSON or a bad parameter, -4 for an unknown API, -7 for a null engine or record. */
 TEVRA_WRAPPER_API int32_t TevraWrapperCallApi(IApiEngineBase* apiEngine, ApiCallParams* params);
 
+/* The name of the stand-in's API at `index` (0, 1, ...: every API it knows, in byte order), or null for an
+ * index beyond the last or a negative one. The text is static: never freed, never changed. For tools and
+ * harnesses that check an API name before calling it and suggest a known one. */
+TEVRA_WRAPPER_API const char* TevraWrapperApiName(int32_t index);
+
 /* Destroys any API engine through its virtual destructor; null is ignored. */
 TEVRA_WRAPPER_API void TevraWrapperDestroyApiEngine(IApiEngineBase* apiEngine);
 

@@ -185,6 +185,61 @@ TEST_F(Arguments, RefusesWhatTheCallbackCannotTakeWithOneRecordAndNoCallback) {
   EXPECT_TRUE(received.empty()) << received.front().event << " was delivered";
 }
 
+// A text cut at a NUL inside would reach the callback shorter than the test chose: refused, on either
+// engine, and in delivery mode 1 decided at the trigger (nothing queued). A buffer may hold NUL bytes.
+TEST_F(Arguments, RefusesATextWithANulInsideOnEitherEngineAndInEitherMode) {
+  constexpr char kJoinedEvent[] = "RtcEngineEventHandler_onJoinChannelSuccess";
+  constexpr char kUserInfo[] = "RtcEngineEventHandler_onUserInfoUpdated";
+  const struct {
+    const char* event;
+    const char* arguments;
+    const char* path;   // of the text refused
+    const char* shown;  // the text as the record shows it
+  } cases[] = {
+      {kJoinedEvent, R"({"channel":"a\u0000b"})", "channel", R"("a\u0000b")"},
+      {kRecorderInfo, R"({"info":{"fileName":"take\u0000.mp4"}})", "info.fileName", R"("take\u0000.mp4")"},
+      {kUserInfo, R"({"info":{"account":"\u0000"}})", "info.account", R"("\u0000")"},  // a character array
+      {kDownlink, R"({"info":{"entries":[{"userId":"a"},{"userId":"b\u0000"}]}})", "info.entries[1].userId",
+       R"("b\u0000")"},
+  };
+  ASSERT_EQ(0, callApi(*engine, "RtcEngine_registerEventHandler").code);
+  for (const int32_t mode : {KEST_DELIVER_ON_CALLER, KEST_DELIVER_ON_ENGINE_THREAD}) {
+    ASSERT_EQ(0, api.KestSetDeliveryMode(mode));
+    for (const bool onFake : {false, true}) {
+      for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.arguments) + " mode " + std::to_string(mode) +
+                     (onFake ? " fake" : " debug"));
+        records.clear();
+        ApiCallParams params{};
+        params.name = c.event;
+        params.data = c.arguments;
+        const int32_t code =
+            onFake ? api.KestTriggerEventWithArgumentsOnFakeEngine(nativeEngineOf(*engine), &params)
+                   : api.KestTriggerEventWithArguments(engine.get(), &params);
+        EXPECT_EQ(kBadArgument, code);
+        EXPECT_EQ(0, api.KestPendingDeliveries());
+        ASSERT_EQ(1u, records.size());
+        EXPECT_EQ(kErrorLevel, records[0].first);
+        EXPECT_EQ(std::string("exception: ") + c.event + ": " + c.path +
+                      ": expected a text with no NUL byte, got " + c.shown,
+                  records[0].second);
+      }
+    }
+  }
+  EXPECT_EQ(0, api.KestWaitForDeliveries(1000));
+  EXPECT_TRUE(received.empty()) << received.front().event << " was delivered";
+
+  // The same texts without the NUL are taken, and a buffer keeps its NUL bytes.
+  ASSERT_EQ(0, api.KestSetDeliveryMode(KEST_DELIVER_ON_CALLER));
+  ASSERT_EQ(0, fire(kJoinedEvent, R"({"channel":"ab"})"));
+  ASSERT_EQ(0, fire(kUserInfo, R"({"info":{"account":""}})"));
+  ASSERT_EQ(0, fire(kStreamMessage, R"({"data":"\u0000\u0000"})"));
+  ASSERT_EQ(3u, received.size());
+  EXPECT_EQ("ab", received[0].arguments["channel"]);
+  EXPECT_EQ("", received[1].arguments["info"]["account"]);
+  EXPECT_EQ(nlohmann::json::parse("[0,0]"), received[2].arguments["data"]["head"]);
+}
+
 TEST_F(Arguments, RoutesAndAnswersAsThePlainTriggers) {
   EXPECT_EQ(kBadArgument, fire(kRecorderInfo, "{")) << "malformed JSON";
   EXPECT_EQ(kUnknownEvent, fire("NoSuchFamily_onAnything", "{}"));

@@ -399,6 +399,12 @@ const ToolCase kToolCases[] = {
      kUsage,
      {"\"code\":-4"},
      "unknown API 'RtcEngine_nothing'"},
+    {"CallAMisspeltApiSuggestsTheKnownOne",
+     {"call", "RtcEngine_intialize"},
+     "",
+     kUsage,
+     {"\"code\":-4"},
+     "unknown API 'RtcEngine_intialize' (did you mean 'RtcEngine_initialize'?)"},
     {"CallWithBothMocks",
      {"call", "RtcEngine_initialize", "--mock-result", "x", "--mock-code", "1"},
      "",
@@ -642,14 +648,107 @@ const ToolCase kToolCases[] = {
      {"\"trigger\":\"RtcEngineEventHandler_onJoinChanelSuccess\",\"code\":-1", "\"expectations\":1"},
      ""},
 
+    // names, texts and chosen arguments are checked before anything runs, each mistake with its line and the
+    // closest known name
+    {"RunRefusesAMisspeltApi",
+     {"run", "-"},
+     std::string(kInitialize) + "{\"call\":\"RtcEngine_intialize\"}\n",
+     kUsage,
+     {},
+     "<stdin>:2: unknown API 'RtcEngine_intialize' (did you mean 'RtcEngine_initialize'?): the stand-in "
+     "binding library does not know it",
+     {"\"call\""}},
+    {"RunAnUnknownApiCalledOnPurpose",
+     {"run", "-"},
+     "{\"call\":\"RtcEngine_nothing\"}\n{\"expect\":{\"code\":-4}}\n",
+     kOk,
+     {"{\"line\":1,\"call\":\"RtcEngine_nothing\",\"code\":-4"},
+     ""},
+    {"RunRefusesAMockOfAMisspeltApi",
+     {"run", "-"},
+     "{\"mockCodeOnce\":\"RtcEngine_enterChanel\",\"code\":-17}\n" + std::string(kInitialize),
+     kUsage,
+     {},
+     "<stdin>:1: unknown API 'RtcEngine_enterChanel' (did you mean 'RtcEngine_enterChannel'?): the stand-in "
+     "binding library does not know it, so a mock of it never applies",
+     {"\"mockCodeOnce\""}},
+    {"RunRefusesAnArgumentTheEventLacks",
+     {"run", "-"},
+     std::string(kInitialize) +
+         "{\"trigger\":\"RtcEngineEventHandler_onUserOffline\",\"args\":{\"uidd\":7}}\n",
+     kUsage,
+     {},
+     "<stdin>:2: RtcEngineEventHandler_onUserOffline: unknown member \"uidd\" (did you mean \"uid\"?); the "
+     "members are uid, reason (the trigger answers -2)",
+     {"\"call\""}},
+    {"RunRefusesANestedArgumentOfAnotherType",
+     {"run", "-"},
+     "{\"trigger\":\"MediaRecorderObserver_onRecorderInfoUpdated\",\"args\":{\"info\":{\"durationMs\":true}}}"
+     "\n",
+     kUsage,
+     {},
+     "<stdin>:1: MediaRecorderObserver_onRecorderInfoUpdated: info.durationMs: expected an integer in "
+     "0..4294967295, got true"},
+    {"RunRefusesACountThatDisagreesWithItsArray",
+     {"run", "-"},
+     "{\"trigger\":\"RtcEngineEventHandler_onAudioVolumeIndication\",\"args\":{\"speakers\":[{}],"
+     "\"speakerNumber\":2}}\n",
+     kUsage,
+     {},
+     "<stdin>:1: RtcEngineEventHandler_onAudioVolumeIndication: speakerNumber: expected the length of "
+     "speakers, 1, got 2"},
+    {"RunRefusesAFieldTheTriggerSets",
+     {"run", "-"},
+     "{\"trigger\":\"VideoFrameObserver_onCaptureVideoFrame\",\"args\":{\"videoFrame\":{\"width\":640}}}\n",
+     kUsage,
+     {},
+     "<stdin>:1: VideoFrameObserver_onCaptureVideoFrame: videoFrame.width: is set by the trigger and cannot "
+     "be chosen"},
+    {"RunRefusesATextWithANulInside",
+     {"run", "-"},
+     "{\"trigger\":\"RtcEngineEventHandler_onJoinChannelSuccess\",\"args\":{\"channel\":\"a\\u0000b\"}}\n",
+     kUsage,
+     {},
+     "<stdin>:1: RtcEngineEventHandler_onJoinChannelSuccess: channel: expected a text with no NUL byte, got "
+     "\"a\\u0000b\""},
+    // fired on purpose, the library refuses it too
+    {"RunATextWithANulInsideRefusedOnPurpose",
+     {"run", "-"},
+     std::string(kInitialize) +
+         "{\"trigger\":\"RtcEngineEventHandler_onJoinChannelSuccess\",\"args\":{\"channel\":\"a\\u0000b\"}}\n"
+         "{\"expect\":{\"code\":-2,\"events\":[]}}\n",
+     kOk,
+     {"{\"line\":3,\"expect\":{\"code\":-2,\"events\":[]},\"held\":true}"},
+     "exception: RtcEngineEventHandler_onJoinChannelSuccess: channel: expected a text with no NUL byte"},
+    {"RunRefusesACallTextThatIsNoObject",
+     {"run", "-"},
+     "{\"call\":\"RtcEngine_initialize\",\"data\":\"{\"}\n",
+     kUsage,
+     {},
+     "<stdin>:1: the call's \"data\" must be a JSON object"},
+    {"RunRefusesATriggerTextThatIsNotJson",
+     {"run", "-"},
+     std::string(kInitialize) + "{\"trigger\":\"RtcEngineEventHandler_onUserOffline\",\"data\":\"{\"}\n",
+     kUsage,
+     {},
+     "<stdin>:2: the trigger's \"data\" is not JSON"},
+    {"RunRefusesAnEmptyScenario", {"run", "-"}, "", kUsage, {}, "<stdin>: no steps", {"\"summary\""}},
+    {"RunRefusesAScenarioOfCommentsOnly",
+     {"run", "-"},
+     "# nothing yet\n\n",
+     kUsage,
+     {},
+     "<stdin>: no steps",
+     {"\"summary\""}},
+
     // a failure code nothing expects fails the run, at its own line
     {"RunFailsAtAnUncheckedFailedCall",
      {"run", "-"},
-     "{\"call\":\"RtcEngine_nothing\"}\n" + std::string(kInitialize),
+     "{\"call\":\"MediaPlayer_registerPlayerSourceObserver\"}\n" + std::string(kInitialize),
      kFailed,
-     {"{\"line\":1,\"call\":\"RtcEngine_nothing\",\"code\":-4"},
-     "<stdin>:1: call RtcEngine_nothing answered -4 and no expectation checks it; follow it with "
-     "{\"expect\":{\"code\":-4}} if the failure is meant",
+     {"{\"line\":1,\"call\":\"MediaPlayer_registerPlayerSourceObserver\",\"code\":-2"},
+     "<stdin>:1: call MediaPlayer_registerPlayerSourceObserver answered -2 and no expectation checks it; "
+     "follow it with {\"expect\":{\"code\":-2}} if the failure is meant",
      {"\"line\":2", "\"summary\""}},
     {"RunFailsAtAnUncheckedFailedTrigger",
      {"run", "-"},
@@ -964,6 +1063,35 @@ TEST_P(ToolFireAll, FiresEveryEventTheLibraryKnows) {
   EXPECT_EQ(fired, known);
   EXPECT_EQ(summary.at("passed"), kKnownEvents);
   EXPECT_EQ(summary.at("failed"), 0);
+}
+
+// Every mistake found before running is reported, in line order, each on a line of its own; nothing runs.
+TEST(ToolScenario, ReportsEveryMistakeAtOnce) {
+  const CommandResult result = runTool(
+      {"run", "-"},
+      "{\"call\":\"RtcEngine_initialize\",\"dat\":{}}\n"  // 1: unknown key
+      "{\"expect\":{\"code\":0}}\n"                       // 2: after line 1
+      "{\"trigger\":\"RtcEngineEventHandler_onUserOffline\",\"args\":{\"uid\":-1,\"x\":1}}\n"  // 3: two
+      "{\"call\":\"RtcEngine_enterChanel\"}\n"                                                 // 4
+      "{\"trigger\":\"RtcEngineEventHandler_onJoinChanelSuccess\"}\n"                          // 5
+      "{\"expect\":{\"cod\":0}}\n");                                                           // 6
+  EXPECT_EQ(result.status, kUsage) << describe(result);
+  EXPECT_EQ(result.out, "");
+  const std::vector<std::string> lines = linesStartingWith(result.err, "kest-trigger: <stdin>:");
+  const std::vector<std::string> expected = {
+      "kest-trigger: <stdin>:1: unknown key \"dat\" in this \"call\" step",
+      "kest-trigger: <stdin>:3: RtcEngineEventHandler_onUserOffline: uid: expected an integer in "
+      "0..4294967295, got -1 (the trigger answers -2)",
+      "kest-trigger: <stdin>:3: RtcEngineEventHandler_onUserOffline: unknown member \"x\"; the members are "
+      "uid, reason (the trigger answers -2)",
+      "kest-trigger: <stdin>:4: unknown API 'RtcEngine_enterChanel' (did you mean "
+      "'RtcEngine_enterChannel'?): "
+      "the stand-in binding library does not know it",
+      "kest-trigger: <stdin>:5: unknown event 'RtcEngineEventHandler_onJoinChanelSuccess' (did you mean "
+      "'RtcEngineEventHandler_onJoinChannelSuccess'?); 'kest-trigger events' lists every event",
+      "kest-trigger: <stdin>:6: unknown expectation \"cod\"",
+  };
+  EXPECT_EQ(lines, expected) << describe(result);
 }
 
 // Every expectation a shipped scenario writes is reported as held, one record per "expect" line.

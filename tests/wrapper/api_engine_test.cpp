@@ -78,9 +78,9 @@ const Registration kRegistrations[] = {
     REGISTRATION("RtcEngine_initialize", false, rtc::IRtcEngineEventHandler, e.setEventHandler(value),
                  e.getEventHandler(), engineEventForwarder(), 0),
     REGISTRATION("RtcEngine_registerEventHandler", false, rtc::IRtcEngineEventHandler,
-                 e.setEventHandler(value), e.getEventHandler(), engineEventForwarder(), false),
+                 e.setEventHandler(value), e.getEventHandler(), engineEventForwarder(), 0),
     REGISTRATION("RtcEngine_unregisterEventHandler", false, rtc::IRtcEngineEventHandler,
-                 e.setEventHandler(value), e.getEventHandler(), nullptr, false),
+                 e.setEventHandler(value), e.getEventHandler(), nullptr, 0),
     REGISTRATION("RtcEngine_registerAudioEncodedFrameObserver", false, media::IAudioEncodedFrameObserver,
                  e.setAudioEncodedFrameObserver({}, value), e.getAudioEncodedFrameObserver(),
                  audioEncodedFrameForwarder(), 0),
@@ -182,6 +182,17 @@ TEST(StandInRegistrations, CoverEveryApiTheStandInKnows) {
   for (const Registration& row : kRegistrations) covered.push_back(row.api);
   std::sort(covered.begin(), covered.end());
   EXPECT_EQ(covered, apiNames());
+}
+
+// The C surface lists the same names, each a text a call can pass as its name, then null.
+TEST(StandInRegistrations, NamesEveryApiThroughTheCSurface) {
+  std::vector<std::string_view> listed;
+  for (int32_t index = 0; const char* name = TevraWrapperApiName(index); ++index) listed.emplace_back(name);
+  EXPECT_EQ(apiNames(), listed);
+  EXPECT_EQ(nullptr, TevraWrapperApiName(-1));
+  EXPECT_EQ(nullptr, TevraWrapperApiName(static_cast<int32_t>(listed.size())));
+  ASSERT_FALSE(listed.empty());
+  EXPECT_NE(nullptr, findApi(TevraWrapperApiName(0)));
 }
 
 struct Outcome {

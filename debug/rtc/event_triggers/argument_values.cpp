@@ -88,6 +88,12 @@ bool integerFits(const nlohmann::json& value, int64_t lowest, uint64_t highest) 
   return false;
 }
 
+const std::string& textFrom(const nlohmann::json& value, const ArgumentReader& reader) {
+  const std::string& text = value.get_ref<const std::string&>();
+  if (text.find('\0') != std::string::npos) reader.fail("a text with no NUL byte", value);
+  return text;
+}
+
 ChosenBytes bytesFrom(const nlohmann::json& value, const ArgumentReader& reader) {
   constexpr const char* kExpected = "a string or an array of byte values 0..255";
   if (value.is_string()) {

@@ -90,6 +90,10 @@ ChosenBytes bytesFrom(const nlohmann::json& value, const ArgumentReader& reader)
 
 bool integerFits(const nlohmann::json& value, int64_t lowest, uint64_t highest);
 
+// A string value taken for a text, which ends at its first NUL: one with a NUL inside would reach the
+// callback cut short, so it is refused.
+const std::string& textFrom(const nlohmann::json& value, const ArgumentReader& reader);
+
 // `value` converted to T, which is an integer, floating-point, bool or text type.
 template <class T>
 constexpr const char* floatingTypeName() {
@@ -112,7 +116,7 @@ T valueFrom(const nlohmann::json& value, const ArgumentReader& reader) {
   } else if constexpr (std::is_same_v<T, const char*>) {
     if (value.is_null()) return nullptr;
     if (!value.is_string()) reader.fail("a string or null", value);
-    return reader.store().keepText(value.get_ref<const std::string&>());
+    return reader.store().keepText(textFrom(value, reader));
   } else {
     static_assert(std::is_integral_v<T>, "a value of a type no argument takes");
     constexpr auto kLowest = static_cast<int64_t>(std::numeric_limits<T>::lowest());
@@ -172,7 +176,7 @@ void overrideMember(Record& record, Member& member, const Kind&, const nlohmann:
     if (!value.is_string() || value.get_ref<const std::string&>().size() >= std::extent_v<Member>) {
       reader.fail("a string of at most " + std::to_string(std::extent_v<Member> - 1) + " bytes", value);
     }
-    const std::string& text = value.get_ref<const std::string&>();
+    const std::string& text = textFrom(value, reader);
     std::fill(std::begin(member), std::end(member), '\0');
     text.copy(member, text.size());
   } else if constexpr (std::is_array_v<Member>) {
