@@ -266,7 +266,8 @@ KEST_API int32_t KestCallApiSerialized(IApiEngineBase* apiEngine, ApiCallParams*
 /* For a runtime's exit hook, when a callback on the delivery thread may be waiting for that runtime (a
  * JavaScript callback waits for an event loop that has stopped): drops every queued delivery (journaled as
  * "dropped"), and from then on nothing waits for the running delivery: not the exit or unload, not a mode
- * change or one already waiting, not a reset; KestWaitForDeliveries answers -4 at once. Its thread is left
+ * change or one already waiting, not a reset; KestWaitForDeliveries and KestWaitForJournal (one already
+ * waiting too) answer -4 at once. Its thread is left
  * to the end of the process and, should the callback return, ends without touching anything but the queue;
  * the library stays loaded until then, whoever closes it. For a process that is about to end only. */
 KEST_API void KestPrepareForExit(void);

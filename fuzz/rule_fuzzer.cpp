@@ -30,12 +30,6 @@ std::string readText(int32_t (*write)(char*, int32_t)) {
   return text;
 }
 
-nlohmann::json lastEntries(std::size_t count) {
-  const nlohmann::json entries = nlohmann::json::parse(readText(KestJournalJson))["entries"];
-  kest::fuzz::check(entries.size() >= count, "the journal lacks entries", static_cast<long>(entries.size()));
-  return nlohmann::json(std::vector<nlohmann::json>(entries.end() - static_cast<std::ptrdiff_t>(count), entries.end()));
-}
-
 // The call of the rule's API it must answer, and what the journal then shows.
 void meetAcceptedRule(int32_t id, const nlohmann::ordered_json& rule, const std::string& otherData) {
   IApiEngineBase* const engine = CreateDebugApiEngine();
@@ -48,22 +42,21 @@ void meetAcceptedRule(int32_t id, const nlohmann::ordered_json& rule, const std:
   call.data = data.c_str();
   call.result = result;
   const int32_t code = engine->CallApi(&call);
-  const nlohmann::json entry = lastEntries(1)[0];
+  // The call's entry, and after it the entries its emits made.
+  const nlohmann::json entries = nlohmann::json::parse(readText(KestJournalJson))["entries"];
+  std::size_t callAt = entries.size();
+  while (callAt > 0 && entries[callAt - 1]["kind"] != "call") --callAt;
+  kest::fuzz::check(callAt > 0, "the call was not journaled", id);
+  const nlohmann::json& entry = entries[callAt - 1];
+  kest::fuzz::check(entry["name"] == api, "the last call entry is not the call", id);
   const bool applies = entry["realCode"].get<int32_t>() >= 0;
-  const std::size_t emits = rule.contains("emit") ? rule["emit"].size() : 0;
-  if (applies && emits > 0) {
-    // The call, then one trigger entry per emit.
-    const nlohmann::json entries = lastEntries(emits + 1);
-    kest::fuzz::check(entries[0]["kind"] == "call" && entries[0].value("rule", 0) == id,
-                      "the call of an emitting rule's API does not name the rule", id);
-    for (std::size_t index = 1; index <= emits; ++index) {
-      kest::fuzz::check(entries[index]["kind"] == "trigger" && entries[index]["causedBy"] == entries[0]["seq"] &&
-                            entries[index]["rule"] == id,
-                        "an emit is not journaled as caused by its call", static_cast<long>(index));
-    }
-  } else {
-    kest::fuzz::check(entry["kind"] == "call" && entry["name"] == api, "the call is not the last entry", id);
-    kest::fuzz::check(entry.value("rule", 0) == (applies ? id : 0), "the rule applied or not as it should not", id);
+  kest::fuzz::check(entry.value("rule", 0) == (applies ? id : 0), "the rule applied or not as it should not", id);
+  const std::size_t emits = applies && rule.contains("emit") ? rule["emit"].size() : 0;
+  kest::fuzz::check(entries.size() - callAt == emits, "not one trigger entry per emit", static_cast<long>(emits));
+  for (std::size_t index = callAt; index < entries.size(); ++index) {
+    kest::fuzz::check(entries[index]["kind"] == "trigger" && entries[index]["causedBy"] == entry["seq"] &&
+                          entries[index]["rule"] == id,
+                      "an emit is not journaled as caused by its call", static_cast<long>(index));
   }
   if (applies && rule.contains("code")) {
     kest::fuzz::check(code == rule["code"].get<int32_t>(), "the rule's code was not answered", code);

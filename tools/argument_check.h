@@ -1,7 +1,5 @@
-// A scenario trigger's chosen arguments checked against the event's description (KestDescribeEventJson's)
-// before anything runs: every member a parameter or field name, every value of a type its parameter takes,
-// every count or length agreeing with its array or buffer. The messages read as the library's own records
-// ("<event>: <path>: expected ..., got ..."), and a misspelt name gets the closest one.
+// A scenario trigger's chosen arguments checked before anything runs, by the library's own check: what the
+// trigger would refuse, worded as its record words it ("<event>: <path>: expected ..., got ...").
 #pragma once
 
 #include <string>
@@ -12,8 +10,7 @@
 
 namespace kest::tool {
 
-// Every mistake in `arguments`, in the order met; none when the library would take them. A type the tool does
-// not know is taken as it stands, left to the library to judge.
+// The first mistake in `arguments`; none when the library would take them.
 std::vector<std::string> argumentMistakes(std::string_view event, const Json& description,
                                           const Json& arguments);
 

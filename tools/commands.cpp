@@ -6,7 +6,6 @@
 
 #include "debug/rtc/event_triggers/trigger_framework.h"
 #include "tools/api_catalog.h"
-#include "tools/argument_check.h"
 #include "tools/distinct_arguments.h"
 #include "tools/event_catalog.h"
 #include "tools/scenario.h"
@@ -96,10 +95,6 @@ int fireEveryEvent(Output& output, bool distinct) {
           for (const ForwardedEvent& forwarded : outcome.events) {
             if (difference.empty()) difference = firstDifference(chosen.expected, forwarded.data);
           }
-          // What the library takes, a scenario's check before running must take too.
-          const std::vector<std::string> refused = argumentMistakes(event, *description, chosen.arguments);
-          if (difference.empty() && !refused.empty())
-            difference = "refused by the scenario check: " + refused.front();
         } else {
           difference = "the event has no description";
         }

@@ -256,10 +256,18 @@ std::optional<std::size_t> CallJournal::waitFor(const std::function<bool(const J
     return matched >= count;
   };
   ++waiters_;
-  const bool reached = recorded_.wait_for(lock, timeout, recount);
+  const bool reached = recorded_.wait_for(lock, timeout, [&] { return waitsAbandoned_ || recount(); });
   --waiters_;
-  if (!reached) return std::nullopt;
+  if (!reached || waitsAbandoned_) return std::nullopt;
   return matched;
+}
+
+void CallJournal::abandonWaits() {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    waitsAbandoned_ = true;
+  }
+  recorded_.notify_all();
 }
 
 }  // namespace kest

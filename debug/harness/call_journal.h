@@ -81,6 +81,8 @@ class CallJournal {
   // nothing at the timeout. Each entry is matched once. `matches` runs under the journal's lock.
   std::optional<std::size_t> waitFor(const std::function<bool(const JournalEntry&)>& matches, std::size_t count,
                                      std::chrono::milliseconds timeout);
+  // For a process about to exit: every wait, running or later, ends at once as at its timeout.
+  void abandonWaits();
   std::size_t size() const;
   // Sequence numbers go on after a clear.
   void clear();
@@ -111,6 +113,7 @@ class CallJournal {
   uint64_t clears_ = 0;  // clears and limit changes, which a wait's running count must see
   std::condition_variable recorded_;
   int waiters_ = 0;  // under lock_
+  bool waitsAbandoned_ = false;
   std::atomic<int32_t> debugEngineIds_{0};
   std::atomic<int32_t> fakeEngineIds_{0};
 };

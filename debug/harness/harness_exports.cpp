@@ -22,7 +22,7 @@
 
 namespace kest::harness {
 
-CallJournal gJournal;
+CallJournal& gJournal = *new CallJournal();
 RuleTable gRules;
 HarnessCalls gCalls;
 
@@ -229,6 +229,7 @@ KEST_API void KestPrepareForExit(void) {
     dlopen(self.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
   }
   kest::harness::deliveries().abandon();
+  kest::harness::gJournal.abandonWaits();
 }
 
 KEST_API int32_t KestCallApiSerialized(IApiEngineBase* apiEngine, ApiCallParams* params) {

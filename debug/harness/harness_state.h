@@ -9,7 +9,8 @@
 
 namespace kest::harness {
 
-extern CallJournal gJournal;
+// Never destroyed: a journal wait on another thread may still be waiting when the process exits.
+extern CallJournal& gJournal;
 extern RuleTable gRules;
 // The hook every debug engine of the library calls through.
 extern HarnessCalls gCalls;

@@ -376,5 +376,23 @@ TEST_F(Rules, AJournalWaitEndsWithTheEntryItWaitsForOrAtItsTimeout) {
   EXPECT_EQ(kOnDeliveryThread, fromCallback.code);
 }
 
+// A process about to exit does not wait in the library for a journal wait another thread started: the wait
+// ends at once, as at its timeout, and the exit neither waits for it nor destroys what it uses. In a child
+// process, as preparing for exit is for good.
+TEST_F(Rules, AJournalWaitEndsAtOnceWhenTheProcessPreparesToExit) {
+  const auto prepareAndExit = [this] {
+    std::thread waiter([this] {
+      const auto started = std::chrono::steady_clock::now();
+      const int32_t code = api.KestWaitForJournal(R"({"name":"never"})", 1, 60000);
+      const bool soon = std::chrono::steady_clock::now() - started < std::chrono::seconds(30);
+      std::_Exit(code == KEST_TIMED_OUT && soon ? 0 : 1);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    api.KestPrepareForExit();
+    waiter.join();
+  };
+  EXPECT_EXIT(prepareAndExit(), ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
 }  // namespace kest::test

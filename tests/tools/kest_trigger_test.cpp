@@ -1071,7 +1071,7 @@ TEST(ToolScenario, ReportsEveryMistakeAtOnce) {
       {"run", "-"},
       "{\"call\":\"RtcEngine_initialize\",\"dat\":{}}\n"  // 1: unknown key
       "{\"expect\":{\"code\":0}}\n"                       // 2: after line 1
-      "{\"trigger\":\"RtcEngineEventHandler_onUserOffline\",\"args\":{\"uid\":-1,\"x\":1}}\n"  // 3: two
+      "{\"trigger\":\"RtcEngineEventHandler_onUserOffline\",\"args\":{\"uid\":-1,\"x\":1}}\n"  // 3: the first
       "{\"call\":\"RtcEngine_enterChanel\"}\n"                                                 // 4
       "{\"trigger\":\"RtcEngineEventHandler_onJoinChanelSuccess\"}\n"                          // 5
       "{\"expect\":{\"cod\":0}}\n");                                                           // 6
@@ -1082,8 +1082,6 @@ TEST(ToolScenario, ReportsEveryMistakeAtOnce) {
       "kest-trigger: <stdin>:1: unknown key \"dat\" in this \"call\" step",
       "kest-trigger: <stdin>:3: RtcEngineEventHandler_onUserOffline: uid: expected an integer in "
       "0..4294967295, got -1 (the trigger answers -2)",
-      "kest-trigger: <stdin>:3: RtcEngineEventHandler_onUserOffline: unknown member \"x\"; the members are "
-      "uid, reason (the trigger answers -2)",
       "kest-trigger: <stdin>:4: unknown API 'RtcEngine_enterChanel' (did you mean "
       "'RtcEngine_enterChannel'?): "
       "the stand-in binding library does not know it",

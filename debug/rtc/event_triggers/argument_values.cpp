@@ -1,6 +1,9 @@
 #include "debug/rtc/event_triggers/argument_values.h"
 
+#include <optional>
 #include <stdexcept>
+
+#include "debug/closest_name.h"
 
 namespace tevra::rtc {
 namespace {
@@ -59,7 +62,11 @@ void ArgumentReader::fail(std::string_view expected, const nlohmann::json& got) 
 void ArgumentReader::failUnknown(std::string_view name, const std::vector<std::string_view>& known) const {
   std::string message = std::string(event_) + ": ";
   if (!path_.empty()) message += path_ + ": ";
-  message += "unknown member \"" + std::string(name) + "\"; ";
+  message += "unknown member \"" + std::string(name) + "\"";
+  if (const std::optional<std::string> close = kest::closestName(known, name)) {
+    message += " (did you mean \"" + *close + "\"?)";
+  }
+  message += "; ";
   if (known.empty()) {
     message += "there are none";
   } else {
