@@ -544,8 +544,9 @@ class Harness:
         """A rule for the successful calls of API `api` through debug engines, tried newest first; the first
         that matches and is not spent applies, alone:
 
-        when     the call's data, parsed, must match it: a dict matches an object having its members (each
-                 matching; others ignored), a list a list of the same length, anything else an equal value
+        when     the call's data, parsed, must match it (a value, not a JSON text): a dict matches an object
+                 having its members (each matching; others ignored), a list a list of the same length,
+                 anything else an equal value (1 matches 1.0, True does not match 1)
         code     answered instead of the real code (then no mock applies)
         result   a str, copied with its NUL to the result buffer instead of the real result (no mock applies)
         emit     [{"event": NAME, "args": {...}, "delay_ms": N}, ...] ("args" and "delay_ms" optional): the
@@ -561,7 +562,7 @@ class Harness:
         rule = {"api": api}
         _arguments.text(api, "API name")
         if when is not None:
-            rule["when"] = _arguments.plain(when, api, "when")
+            rule["when"] = _arguments.plain(_not_json_text(when, "when", "the call's data"), api, "when")
         if times is not None:
             rule["times"] = _arguments.int32(times, "times", minimum=1)
         if code is not None:
@@ -679,10 +680,7 @@ class Harness:
             _arguments.text(name, "name")
             pattern["name"] = name
         if data is not None:
-            if isinstance(data, (str, bytes)):
-                raise TypeError("data is matched against the entry's data parsed: give the value it must match "
-                                "(a dict, list, number, ...), not a JSON text")
-            pattern["data"] = _arguments.plain(data, "wait_for", "data")
+            pattern["data"] = _arguments.plain(_not_json_text(data, "data", "the entry's data"), "wait_for", "data")
         for member, value in members.items():
             pattern[member] = _arguments.plain(value, "wait_for", member)
         text = json.dumps(pattern, separators=(",", ":"), allow_nan=False)
@@ -841,6 +839,15 @@ def _refusal(records, otherwise):
     log level above errors)."""
     reasons = [record[len(_EXCEPTION):] if record.startswith(_EXCEPTION) else record for record in records]
     return "; ".join(reasons) or otherwise
+
+
+def _not_json_text(pattern, what, matched):
+    """A pattern matched against data parsed as JSON; a text given there would be the JSON text of what it
+    should match, and would match nothing the binding sends."""
+    if isinstance(pattern, (str, bytes, bytearray)):
+        raise TypeError(f"{what} is matched against {matched} parsed: give the value it must match (a dict, "
+                        f"list, number, ...), not a JSON text")
+    return pattern
 
 
 def _number(value):
