@@ -1,6 +1,7 @@
 """The manual clock and waits for journal entries, with the listeners running on the delivery thread
 meanwhile."""
 
+import json
 import threading
 
 import pytest
@@ -79,6 +80,9 @@ MATCHING = [
 @pytest.mark.parametrize("data, pattern, matches", MATCHING)
 def test_a_waits_entries_are_those_the_library_matched(kest, engine, data, pattern, matches):
     engine.call(ENTER, data)
+    # The library's own count, asked directly: 1, or -4 at once.
+    counted = kest._c.KestWaitForJournal(json.dumps({"name": ENTER, "data": pattern}).encode(), 1, 0)
+    assert counted == (1 if matches else -4)
     if matches:
         [entry] = kest.wait_for(name=ENTER, data=pattern, timeout=0)
         assert entry["kind"] == "call"
