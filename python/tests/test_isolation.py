@@ -3,6 +3,8 @@ the second checks each kind of state the first one left."""
 
 import logging
 
+import pytest
+
 from kest import FAILED, NO_OBSERVER
 
 API = "RtcEngine_enterChannel"
@@ -22,10 +24,13 @@ def test_first_leaves_state_behind(kest):
     assert engine.trigger(EVENT) == 0
     kest.journal_limit(2)
     kest.set_log_level("off")
+    rule = kest.add_rule(API, code=-19)
+    kest.set_clock("manual")
 
     assert received == [EVENT]
     assert kest.pending_once(API) == 1 and kest.journal_size() == 2
-    first_test.update(engine=engine, received=received)
+    assert kest.rules() == [rule] and kest.clock() == "manual"
+    first_test.update(engine=engine, received=received, rule=rule)
 
 
 def test_second_sees_none_of_it(kest, caplog):
@@ -33,9 +38,12 @@ def test_second_sees_none_of_it(kest, caplog):
     assert first_test["engine"].closed
     assert kest.journal() == [] and kest.journal_dropped() == 0
     assert kest.pending_once() == 0
+    assert kest.rules() == [] and kest.clock() == kest.REAL_CLOCK
+    with pytest.raises(ValueError, match="not listed"):
+        first_test["rule"].hits  # pylint: disable=pointless-statement
 
     with kest.engine() as engine:
-        # No standing or queued mock: the stand-in's own code and result.
+        # No standing or queued mock, no rule: the stand-in's own code and result.
         assert engine.call(API) == (0, '{"result":0}')
         # The handler initialize registered is gone, and the first test's listener hears nothing.
         assert engine.trigger(EVENT) == NO_OBSERVER

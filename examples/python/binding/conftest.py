@@ -25,6 +25,9 @@ class RecordingHandler(RtcEngineEventHandler):
     def on_user_offline(self, uid, reason):
         self._record("on_user_offline", uid=uid, reason=reason)
 
+    def on_connection_lost(self):
+        self._record("on_connection_lost")
+
     def received(self):
         return [(callback, arguments) for callback, arguments, _ in self.calls]
 

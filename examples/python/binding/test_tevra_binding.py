@@ -67,6 +67,23 @@ def test_a_callback_on_the_engines_thread_reaches_the_handler_there(kest, rtc, h
     assert thread != threading.get_ident()
 
 
+def test_a_join_answered_by_rule_then_a_connection_lost_30_s_later_reach_the_handler(kest, rtc, handler):
+    # The engine's answer to a join, as a rule: the confirmation with the channel and uid the binding sent,
+    # on the engine's thread, and the connection lost 30 s later on the clock the test moves.
+    kest.set_delivery_mode(kest.DELIVER_ON_ENGINE_THREAD)
+    kest.set_clock("manual")
+    kest.add_rule("RtcEngine_enterChannel", emit=[
+        {"event": JOIN, "args": {"channel": "{{data.channel}}", "uid": "{{data.localUid}}"}},
+        {"event": "RtcEngineEventHandler_onConnectionLost", "delay_ms": 30000}])
+    rtc.join_channel("lobby", uid=7)
+    kest.wait_for(kind="delivery", name=JOIN)
+    assert handler.received() == [("on_join_channel_success", {"channel": "lobby", "uid": 7, "elapsed": 1})]
+    assert kest.advance(29999) == 0
+    assert kest.advance(1) == 1
+    assert handler.received()[1:] == [("on_connection_lost", {})]
+    assert threading.get_ident() not in {thread for _, _, thread in handler.calls}
+
+
 def test_a_handler_that_raises_is_logged_and_the_engine_goes_on(kest, rtc, handler, debug_engine, caplog):
     def broken(uid, elapsed):
         raise KeyError(uid)

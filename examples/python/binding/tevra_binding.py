@@ -72,6 +72,9 @@ class RtcEngineEventHandler:
     def on_error(self, err, msg):
         pass
 
+    def on_connection_lost(self):
+        pass
+
 
 def _snake(name):
     return re.sub(r"(?<!^)(?=[A-Z])", "_", name).lower()

@@ -7,19 +7,21 @@
         assert engine.call("RtcEngine_enterChannel", {"channel": "lobby"}).code == -17
 """
 
-from ._harness import (DEFAULT_DELIVERY_TIMEOUT, DEFAULT_JOURNAL_LIMIT, DELIVER_ON_CALLER,
-                       DELIVER_ON_ENGINE_THREAD, DELIVERED, DELIVERY_MODES, FAILED, LOG_LEVELS, NO_OBSERVER,
-                       NOT_HANDLED, QUEUED, RESULT_CAPACITY, UNKNOWN_EVENT, CallResult, DebugEngine,
-                       EventListenerError, FakeEngine, Harness, Subscription, UnknownEventError, load, logger)
+from ._harness import (CLOCKS, DEFAULT_DELIVERY_TIMEOUT, DEFAULT_JOURNAL_LIMIT, DEFAULT_WAIT_TIMEOUT,
+                       DELIVER_ON_CALLER, DELIVER_ON_ENGINE_THREAD, DELIVERED, DELIVERY_MODES, EMIT_KEYS,
+                       ENTRY_KINDS, FAILED, LOG_LEVELS, MANUAL_CLOCK, NO_OBSERVER, NOT_HANDLED, QUEUED,
+                       REAL_CLOCK, RESULT_CAPACITY, UNKNOWN_EVENT, CallResult, DebugEngine, EventListenerError,
+                       FakeEngine, Harness, Rule, Subscription, UnknownEventError, load, logger)
 from ._library import LIBRARY_ENV, LIBRARY_NAME, PREFIX_ENV, LibraryNotFoundError
 
 # What a test names as kest.NAME: the fixture, also called `kest`, shadows this module inside a test, so the
 # harness object carries them too.
 _SHARED_WITH_THE_FIXTURE = (
-    "DEFAULT_DELIVERY_TIMEOUT", "DEFAULT_JOURNAL_LIMIT", "DELIVER_ON_CALLER", "DELIVER_ON_ENGINE_THREAD",
-    "DELIVERED", "DELIVERY_MODES", "FAILED", "LIBRARY_ENV", "LIBRARY_NAME", "LOG_LEVELS", "NO_OBSERVER",
-    "NOT_HANDLED", "PREFIX_ENV", "QUEUED", "RESULT_CAPACITY", "UNKNOWN_EVENT", "CallResult",
-    "EventListenerError", "LibraryNotFoundError", "UnknownEventError",
+    "CLOCKS", "DEFAULT_DELIVERY_TIMEOUT", "DEFAULT_JOURNAL_LIMIT", "DEFAULT_WAIT_TIMEOUT", "DELIVER_ON_CALLER",
+    "DELIVER_ON_ENGINE_THREAD", "DELIVERED", "DELIVERY_MODES", "EMIT_KEYS", "ENTRY_KINDS", "FAILED",
+    "LIBRARY_ENV", "LIBRARY_NAME", "LOG_LEVELS", "MANUAL_CLOCK", "NO_OBSERVER", "NOT_HANDLED", "PREFIX_ENV",
+    "QUEUED", "REAL_CLOCK", "RESULT_CAPACITY", "UNKNOWN_EVENT", "CallResult", "EventListenerError",
+    "LibraryNotFoundError", "Rule", "UnknownEventError",
 )
 for _name in _SHARED_WITH_THE_FIXTURE:
     setattr(Harness, _name, globals()[_name])

@@ -68,11 +68,11 @@ def json_value(value, owner):
     UTF-8 JSON text. Refused, naming `owner` (the event or API) and the path ("info.fileName",
     "speakers[1].uid"): a text with a NUL (the C side would cut it there), a NaN or infinite number (JSON
     has none), a key that is not a str, a value of any other type."""
-    return json.dumps(_plain(value, owner, ""), separators=(",", ":"), allow_nan=False).encode("utf-8")
+    return json.dumps(plain(value, owner), separators=(",", ":"), allow_nan=False).encode("utf-8")
 
 
-def _plain(value, owner, path):
-    """`value` as dicts, lists and JSON scalars, checked as json_value says."""
+def plain(value, owner, path=""):
+    """`value` as dicts, lists and JSON scalars, checked as json_value says; `path` is where it stands."""
     if isinstance(value, str):
         if "\0" in value:
             raise ValueError(f"{owner}: {path or 'the value'}: a text must not contain a NUL character: "
@@ -83,7 +83,7 @@ def _plain(value, owner, path):
     if value is None or isinstance(value, (bool, int, float)):
         return value
     if isinstance(value, Mapping):
-        plain = {}
+        plain_value = {}
         for key, item in value.items():
             if not isinstance(key, str):
                 raise TypeError(f"{owner}: {path or 'the value'}: keys must be str, not "
@@ -91,10 +91,10 @@ def _plain(value, owner, path):
             member = f"{path}.{key}" if path else key
             if "\0" in key:
                 raise ValueError(f"{owner}: {member!r}: a name must not contain a NUL character")
-            plain[key] = _plain(item, owner, member)
-        return plain
+            plain_value[key] = plain(item, owner, member)
+        return plain_value
     if isinstance(value, (list, tuple)):
-        return [_plain(item, owner, f"{path}[{index}]") for index, item in enumerate(value)]
+        return [plain(item, owner, f"{path}[{index}]") for index, item in enumerate(value)]
     raise TypeError(f"{owner}: {path or 'the value'}: a {type(value).__name__} has no JSON form; give a dict, "
                     f"list, str, int, float, bool or None")
 

@@ -5,9 +5,11 @@ import ctypes
 import functools
 import json
 import logging
+import math
 import numbers
 import os
 import threading
+import time
 from collections.abc import Mapping
 from typing import NamedTuple
 
@@ -46,6 +48,20 @@ DEFAULT_DELIVERY_TIMEOUT = 10.0
 _CALLED_FROM_CALLBACK = -3
 _TIMED_OUT = -4
 
+# Clocks, in the library's order (0 real, 1 manual): delays counted in real milliseconds, or in virtual ones
+# that only advance() moves.
+REAL_CLOCK = "real"
+MANUAL_CLOCK = "manual"
+CLOCKS = (REAL_CLOCK, MANUAL_CLOCK)
+# What wait_for() allows unless told otherwise, in seconds.
+DEFAULT_WAIT_TIMEOUT = 5.0
+# The journal's entry kinds, which wait_for() may name.
+ENTRY_KINDS = ("call", "trigger", "delivery")
+# The keys of one of a rule's emits; delay_ms is the library's "delayMs".
+EMIT_KEYS = ("event", "args", "delay_ms")
+# At most this many entries are listed in a wait's TimeoutError.
+_LISTED_ENTRIES = 10
+
 # The library's levels are spdlog's, 0 to 6; records arrive at 0 to 5.
 LOG_LEVELS = ("trace", "debug", "info", "warning", "error", "critical", "off")
 # Python has no trace level: it goes below DEBUG.
@@ -54,6 +70,9 @@ _PYTHON_LEVELS = (TRACE, logging.DEBUG, logging.INFO, logging.WARNING, logging.E
                   logging.CRITICAL)
 # spdlog's default logger starts at info; a test that changed the level gets this one back.
 _DEFAULT_LOG_LEVEL = LOG_LEVELS.index("info")
+# A refusal's record: at this level, its message "exception: " and what is wrong.
+_ERROR_LEVEL = LOG_LEVELS.index("error")
+_EXCEPTION = "exception: "
 
 logger = logging.getLogger("kest")
 
@@ -140,6 +159,55 @@ class Subscription:
             self._listeners.remove(self)
         except ValueError:  # cancelled already, or removed by end_test() on another thread
             pass
+
+
+class Rule:
+    """A rule the library holds, known by its id. `rule` (the rule as the library lists it), `hits` and
+    `remaining` (None: no limit; 0: spent) are read from the library each time; once the rule is removed or
+    cleared they raise ValueError."""
+
+    def __init__(self, harness, rule_id, api):
+        self._harness = harness
+        self.id = rule_id
+        self.api = api
+
+    @property
+    def rule(self):
+        return self._listed()["rule"]
+
+    @property
+    def hits(self):
+        """Calls the rule applied to."""
+        return self._listed()["hits"]
+
+    @property
+    def remaining(self):
+        """Calls it still applies to, or None when it has no `times`."""
+        return self._listed()["remaining"]
+
+    def remove(self):
+        """The rule no longer applies to any call; ValueError if it is no longer listed."""
+        if self._harness._c.KestRemoveRule(self.id) != 0:
+            raise ValueError(self._gone())
+
+    def _listed(self):
+        for listed in self._harness._rule_listing():
+            if listed["id"] == self.id:
+                return listed
+        raise ValueError(self._gone())
+
+    def _gone(self):
+        return (f"rule {self.id} ({self.api}) is not listed: removed, or cleared by clear_rules(), reset() or "
+                f"the fixture after a test")
+
+    def __eq__(self, other):
+        return isinstance(other, Rule) and other._harness is self._harness and other.id == self.id
+
+    def __hash__(self):
+        return hash(self.id)
+
+    def __repr__(self):
+        return f"<kest.Rule {self.id} on {self.api}>"
 
 
 class _ApiEngine:
@@ -454,14 +522,198 @@ class Harness:
         if code == _TIMED_OUT:
             raise TimeoutError(f"deliveries still pending after {timeout} s: {self.pending_deliveries()}")
         self._check_delivery_answer("wait_for_deliveries()", code)
-        with self._delivery_errors_lock:
-            errors, self._delivery_errors = self._delivery_errors, []
-        if errors:
-            _raise_listener_errors(errors)
+        self._raise_delivery_errors()
 
     def pending_deliveries(self):
         """Deliveries queued or running now."""
         return self._c.KestPendingDeliveries()
+
+    def _take_delivery_errors(self):
+        with self._delivery_errors_lock:
+            errors, self._delivery_errors = self._delivery_errors, []
+        return errors
+
+    def _raise_delivery_errors(self):
+        errors = self._take_delivery_errors()
+        if errors:
+            _raise_listener_errors(errors)
+
+    # ---- rules ----
+
+    def add_rule(self, api, when=None, code=None, result=None, emit=None, times=None):
+        """A rule for the successful calls of API `api` through debug engines, tried newest first; the first
+        that matches and is not spent applies, alone:
+
+        when     the call's data, parsed, must match it (a value, not a JSON text): a dict matches an object
+                 having its members (each matching; others ignored), a list a list of the same length,
+                 anything else an equal value (1 matches 1.0, True does not match 1)
+        code     answered instead of the real code (then no mock applies)
+        result   a str, copied with its NUL to the result buffer instead of the real result (no mock applies)
+        emit     [{"event": NAME, "args": {...}, "delay_ms": N}, ...] ("args" and "delay_ms" optional): the
+                 callbacks the call causes, each made as engine.trigger(NAME, args, delay_ms=N) would be
+                 right after it; an argument that is exactly "{{data.PATH}}" takes the call's value there
+                 ("{{data.channel}}", "{{data.users.0.uid}}")
+        times    the rule applies to that many calls, then is spent (still listed, remaining 0)
+
+        At least one of code, result, emit. Returns the Rule. What the package can check raises before the
+        library is called (TypeError, ValueError, UnknownEventError for an emit's event); what the library
+        refuses raises ValueError with its reason (an argument the event refuses, a template where the event
+        has no parameter), and nothing is added."""
+        rule = {"api": api}
+        _arguments.text(api, "API name")
+        if when is not None:
+            rule["when"] = _arguments.plain(_not_json_text(when, "when", "the call's data"), api, "when")
+        if times is not None:
+            rule["times"] = _arguments.int32(times, "times", minimum=1)
+        if code is not None:
+            rule["code"] = _arguments.int32(code, "code")
+        if result is not None:
+            if not isinstance(result, str):
+                raise TypeError(f"a rule's result must be a str (the text the call answers), not "
+                                f"{type(result).__name__}")
+            rule["result"] = result
+            # Before the rule exists: a call on another thread may use it at once.
+            self._longest_mock = max(self._longest_mock, len(_arguments.text(result, "a rule's result")) + 1)
+        if emit is not None:
+            rule["emit"] = self._emits(emit)
+        text = json.dumps(rule, separators=(",", ":"), allow_nan=False).encode("utf-8")
+        rule_id, records = _recording_errors(self._c.KestAddRule, text)
+        if rule_id < 0:
+            raise ValueError(_refusal(records, f"the library refused the rule ({rule_id})"))
+        return Rule(self, rule_id, api)
+
+    def _emits(self, emit):
+        if isinstance(emit, (str, Mapping)) or not isinstance(emit, (list, tuple)):
+            raise TypeError(f"emit must be a list of dicts {{'event': ..., 'args': {{...}}, 'delay_ms': N}}, "
+                            f"not {type(emit).__name__}")
+        emits = []
+        for index, item in enumerate(emit):
+            where = f"emit[{index}]"
+            if not isinstance(item, Mapping):
+                raise TypeError(f"{where} must be a dict {{'event': ..., 'args': {{...}}, 'delay_ms': N}}, not "
+                                f"{type(item).__name__}")
+            for key in item:
+                if key not in EMIT_KEYS:
+                    suggestion = _closest(key, EMIT_KEYS) if isinstance(key, str) else None
+                    hint = f" (did you mean {suggestion!r}?)" if suggestion else ""
+                    raise ValueError(f"{where}: unknown key {key!r}{hint}; the keys are {', '.join(EMIT_KEYS)}")
+            if "event" not in item:
+                raise ValueError(f"{where} names no 'event'")
+            event = item["event"]
+            _arguments.text(event, f"{where}: the event name")
+            self._check_event(event)
+            made = {"event": event}
+            args = item.get("args")
+            if args is not None:
+                if not isinstance(args, Mapping):
+                    raise TypeError(f"{where}: args must be a dict of parameter values, not {type(args).__name__}")
+                made["args"] = _arguments.plain(args, f"{where}: {event}")
+            if item.get("delay_ms") is not None:
+                made["delayMs"] = _arguments.int32(item["delay_ms"], f"{where}: delay_ms", minimum=0)
+            emits.append(made)
+        return emits
+
+    def rules(self):
+        """Every rule listed, in the order added (spent ones too)."""
+        return [Rule(self, listed["id"], listed["rule"]["api"]) for listed in self._rule_listing()]
+
+    def _rule_listing(self):
+        return self._read_json(self._c.KestRulesJson)["rules"]
+
+    def clear_rules(self):
+        """Removes every rule (reset() does too)."""
+        self._c.KestClearRules()
+
+    # ---- the clock ----
+
+    def set_clock(self, clock):
+        """REAL_CLOCK ("real", the default): delays are counted in real milliseconds. MANUAL_CLOCK ("manual"):
+        in virtual milliseconds that only advance() moves; a delivery due now still goes out at once. A switch
+        keeps what remains of each pending delay. Process-wide; the fixture sets "real" after every test."""
+        if not isinstance(clock, str) or clock not in CLOCKS:
+            error = ValueError if isinstance(clock, str) else TypeError
+            raise error(f"clock must be {REAL_CLOCK!r} or {MANUAL_CLOCK!r}, got {clock!r}")
+        self._check_delivery_answer("set_clock()", self._c.KestSetClock(CLOCKS.index(clock)))
+
+    def clock(self):
+        return CLOCKS[self._c.KestClock()]
+
+    def advance(self, ms):
+        """Moves the manual clock `ms` virtual milliseconds on and delivers, on the delivery thread, every
+        delivery due by then in due-time order (those the callbacks queue meanwhile too, when they fall due by
+        then); returns once they have all ended, with how many started. Then raises EventListenerError for
+        what listeners raised on the delivery thread, as wait_for_deliveries() does."""
+        answer = self._c.KestAdvanceClock(_arguments.int32(ms, "ms", minimum=0))
+        if answer == FAILED:
+            raise ValueError(f"advance() moves the manual clock; the clock is {self.clock()!r}: call "
+                             f"set_clock({MANUAL_CLOCK!r}) first")
+        if answer == _CALLED_FROM_CALLBACK:
+            raise RuntimeError("advance() was called from a callback on the delivery thread, which would wait "
+                               "for itself")
+        self._raise_delivery_errors()
+        return answer
+
+    # ---- waiting for what the binding layer does ----
+
+    def wait_for(self, kind=None, name=None, data=None, count=1, timeout=DEFAULT_WAIT_TIMEOUT, **members):
+        """Waits until at least `count` journal entries match, for at most `timeout` seconds, and returns
+        every matching entry (as journal() shows them), oldest first. Entries journaled before the wait count.
+
+        kind     "call", "trigger" or "delivery"
+        name     the API or event name
+        data     matched against the entry's data parsed (a dict matches an object having its members):
+                 the value to match, not its JSON text
+        members  any other member of an entry, by the journal's name: outcome="delivered", rule=1,
+                 causedBy=7, code=-2, ...
+
+        The library's delivery thread goes on meanwhile; then, as wait_for_deliveries(), EventListenerError
+        for what listeners raised there. TimeoutError lists what the journal holds of `name` (or its last
+        entries); it is raised from the EventListenerError when a listener raised meanwhile."""
+        pattern = {}
+        if kind is not None:
+            if not isinstance(kind, str):
+                raise TypeError(f"kind must be a str, not {type(kind).__name__}")
+            if kind not in ENTRY_KINDS:
+                raise ValueError(f"kind must be one of {', '.join(ENTRY_KINDS)}, got {kind!r}")
+            pattern["kind"] = kind
+        if name is not None:
+            _arguments.text(name, "name")
+            pattern["name"] = name
+        if data is not None:
+            pattern["data"] = _arguments.plain(_not_json_text(data, "data", "the entry's data"), "wait_for", "data")
+        for member, value in members.items():
+            pattern[member] = _arguments.plain(value, "wait_for", member)
+        text = json.dumps(pattern, separators=(",", ":"), allow_nan=False)
+        count = _arguments.int32(count, "count", minimum=1)
+        milliseconds = _arguments.milliseconds(timeout, "timeout")
+        # The library counts; the entries are read after. Should they be fewer by then (a journal clear in
+        # between), the wait goes on for the time left.
+        deadline = time.monotonic() + milliseconds / _arguments.MILLISECONDS_PER_SECOND
+        pattern = json.loads(text)
+        while True:
+            answer, records = _recording_errors(self._c.KestWaitForJournal, text.encode("utf-8"), count,
+                                                milliseconds)
+            if answer == FAILED:
+                raise ValueError(_refusal(records, f"the library refused the journal filter {text}"))
+            if answer == _CALLED_FROM_CALLBACK:
+                raise RuntimeError("wait_for() was called from a callback on the delivery thread, which would "
+                                   "wait for itself")
+            entries = self.journal()
+            matching = [entry for entry in entries if _entry_matches(pattern, entry)]
+            if answer == _TIMED_OUT or (len(matching) < count and time.monotonic() >= deadline):
+                errors = self._take_delivery_errors()
+                timed_out = TimeoutError(_timeout_message(text, count, timeout, matching, entries, name,
+                                                          errors))
+                if errors:
+                    try:
+                        _raise_listener_errors(errors)
+                    except EventListenerError as listener_error:
+                        raise timed_out from listener_error
+                raise timed_out
+            if len(matching) >= count:
+                self._raise_delivery_errors()
+                return matching
+            milliseconds = max(0, math.ceil((deadline - time.monotonic()) * _arguments.MILLISECONDS_PER_SECOND))
 
     @staticmethod
     def _check_delivery_answer(what, code):
@@ -474,15 +726,18 @@ class Harness:
     # ---- state ----
 
     def reset(self):
-        """The library's reset: clears the journal, removes every mock, clears every registration of the
-        process-wide fake engine. Engines and event listeners stay."""
+        """The library's reset: drops queued deliveries, clears the journal, removes every mock and rule,
+        clears every registration of the process-wide fake engine. Engines, event listeners, the delivery
+        mode and the clock stay."""
         self._c.KestReset()
 
     def end_test(self):
         """Everything a test leaves behind, undone: closes every engine still open, removes every event
-        listener, gives back a changed journal limit and log level, then reset(). First the delivery mode goes
-        back to DELIVER_ON_CALLER: queued deliveries are dropped before anything they would reach goes."""
+        listener, gives back a changed journal limit and log level, sets the real clock, then reset() (which
+        removes the rules). First the delivery mode goes back to DELIVER_ON_CALLER: queued deliveries are
+        dropped before anything they would reach goes."""
         self._c.KestSetDeliveryMode(DELIVER_ON_CALLER)
+        self._c.KestSetClock(CLOCKS.index(REAL_CLOCK))
         for engine in list(self._engines):
             engine.close()
         self._listeners.clear()
@@ -563,7 +818,114 @@ class Harness:
             _library.wrapper_function(self._c, "TevraWrapperSetEventSink")(_library.EventSink(), None)
 
 
+# Per thread, while the package runs a library function whose refusal it raises: the error records written
+# on that thread meanwhile.
+_refusals = threading.local()
+
+
+def _recording_errors(function, *arguments):
+    """Runs `function`; returns its answer and the error records it wrote on this thread."""
+    outer = getattr(_refusals, "records", None)
+    records = _refusals.records = []
+    try:
+        answer = function(*arguments)
+    finally:
+        _refusals.records = outer
+    return answer, records
+
+
+def _refusal(records, otherwise):
+    """What the library's records say is wrong ("exception: " left out); `otherwise` when it wrote none (a
+    log level above errors)."""
+    reasons = [record[len(_EXCEPTION):] if record.startswith(_EXCEPTION) else record for record in records]
+    return "; ".join(reasons) or otherwise
+
+
+def _not_json_text(pattern, what, matched):
+    """A pattern matched against data parsed as JSON; a text given there would be the JSON text of what it
+    should match, and would match nothing the binding sends."""
+    if isinstance(pattern, (str, bytes, bytearray)):
+        raise TypeError(f"{what} is matched against {matched} parsed: give the value it must match (a dict, "
+                        f"list, number, ...), not a JSON text")
+    return pattern
+
+
+def _number(value):
+    return isinstance(value, (int, float)) and not isinstance(value, bool)
+
+
+def _matches(pattern, value):
+    """The library's matching of JSON values, over parsed ones: an object matches an object having every
+    member it names, each matching; an array an array of the same length, element by element; a number an
+    equal number (1 matches 1.0); anything else an equal value of its type (true is not 1)."""
+    if isinstance(pattern, dict):
+        return isinstance(value, dict) and all(
+            member in value and _matches(item, value[member]) for member, item in pattern.items())
+    if isinstance(pattern, list):
+        return (isinstance(value, list) and len(value) == len(pattern) and
+                all(_matches(item, other) for item, other in zip(pattern, value)))
+    if _number(pattern) and _number(value):
+        if isinstance(pattern, float) or isinstance(value, float):
+            try:
+                return float(pattern) == float(value)
+            except OverflowError:
+                return False
+        return pattern == value
+    return isinstance(pattern, bool) == isinstance(value, bool) and pattern == value
+
+
+def _refuse_constant(constant):
+    raise ValueError(f"{constant} is not JSON")
+
+
+def _entry_matches(pattern, entry):
+    """As the library matches a journal filter: "data" against the entry's data parsed, the rest as is."""
+    if not _matches({member: item for member, item in pattern.items() if member != "data"}, entry):
+        return False
+    if "data" not in pattern:
+        return True
+    if entry.get("data") is None:
+        return pattern["data"] is None
+    try:
+        data = json.loads(entry["data"], parse_constant=_refuse_constant)
+    except ValueError:
+        return False
+    return _matches(pattern["data"], data)
+
+
+# Members an entry line of a wait's TimeoutError shows after its code, when the entry has them.
+_LISTED_MEMBERS = ("outcome", "mock", "rule", "causedBy", "delivery", "delayMs")
+
+
+def _entry_line(entry):
+    data = "null" if entry.get("data") is None else entry["data"]
+    extras = [f"{member} {entry[member]}" for member in _LISTED_MEMBERS
+              if member in entry and entry[member] != "none"]
+    extras = f" ({', '.join(extras)})" if extras else ""
+    return f"  #{entry['seq']} {entry['kind']} {entry['name']} {data} -> {entry['code']}{extras}"
+
+
+def _timeout_message(text, count, timeout, matching, entries, name, errors):
+    if name is not None:
+        shown = [entry for entry in entries if entry.get("name") == name]
+        held = f"the journal holds {len(shown)} entr{'y' if len(shown) == 1 else 'ies'} named {name}"
+    else:
+        shown = entries
+        held = f"the journal holds {len(shown)} entr{'y' if len(shown) == 1 else 'ies'}"
+    lines = [f"wait_for {text}: {len(matching)} of {count} matching entries after {timeout} s; {held}"
+             + (":" if shown else "")]
+    if len(shown) > _LISTED_ENTRIES:
+        lines.append(f"  ... {len(shown) - _LISTED_ENTRIES} earlier")
+    lines += [_entry_line(entry) for entry in shown[-_LISTED_ENTRIES:]]
+    if errors:
+        lines.append(f"a listener raised meanwhile: {errors[0]!r}")
+    return "\n".join(lines)
+
+
 def _forward_log_record(_user, level, message, file, line, function):
+    records = getattr(_refusals, "records", None)
+    if records is not None and level >= _ERROR_LEVEL:
+        records.append(_decode(message))
     python_level = _PYTHON_LEVELS[min(max(level, 0), len(_PYTHON_LEVELS) - 1)]
     if not logger.isEnabledFor(python_level):
         return

@@ -85,6 +85,14 @@ _HARNESS_FUNCTIONS = {
     "KestTriggerEventWithArgumentsDelayed": (_i32, [_pointer, _record, _i32]),
     "KestTriggerEventWithArgumentsOnFakeEngineDelayed": (_i32, [_pointer, _record, _i32]),
     "KestCallApiSerialized": (_i32, [_pointer, _record]),
+    "KestAddRule": (_i32, [_text]),
+    "KestRemoveRule": (_i32, [_i32]),
+    "KestClearRules": (None, []),
+    "KestRulesJson": (_i32, [_pointer, _i32]),
+    "KestSetClock": (_i32, [_i32]),
+    "KestClock": (_i32, []),
+    "KestAdvanceClock": (_i32, [_i32]),
+    "KestWaitForJournal": (_i32, [_text, _i32, _i32]),
 }
 
 # The stand-in binding library's, reached through the harness library's handle (the stand-in is one of

@@ -18,9 +18,9 @@ def pytest_addoption(parser):
 @pytest.fixture
 def kest(request):
     """The harness. After the test the delivery mode goes back to DELIVER_ON_CALLER (dropping queued
-    deliveries), the engines still open are closed, the event listeners removed, a changed journal limit and
-    log level given back, and the library reset: no mock, journal entry, registration or delivery reaches the
-    next test."""
+    deliveries), the clock to REAL_CLOCK, the engines still open are closed, the event listeners removed, a
+    changed journal limit and log level given back, and the library reset: no mock, rule, journal entry,
+    registration or delivery reaches the next test."""
     harness = load(request.config.getoption("kest_library"))
     try:
         yield harness
