@@ -67,8 +67,8 @@ export interface JournalEntry {
   code: number;
   /** Calls only: what the binding library answered before any mock. */
   realCode?: number;
-  /** Calls only: the mock that applied. */
-  mock?: 'none' | 'result' | 'code' | 'resultOnce' | 'codeOnce';
+  /** Calls only: the mock that applied ('rule' when a rule's code or result replaced the real ones). */
+  mock?: 'none' | 'result' | 'code' | 'resultOnce' | 'codeOnce' | 'rule';
   /** Calls only. */
   bufferCount?: number;
   /** Argument triggers. */
@@ -79,6 +79,10 @@ export interface JournalEntry {
   delayMs?: number;
   /** Deliveries only: how it ended, with code 0, -7 (nothing registered then), -2 and -7 respectively. */
   outcome?: 'delivered' | 'observerGone' | 'raised' | 'dropped';
+  /** A call a rule applied to, and the triggers (and their deliveries) a rule emitted: the rule's id. */
+  rule?: number;
+  /** The triggers (and their deliveries) a rule emitted: the seq of the call that caused them. */
+  causedBy?: number;
 }
 
 export interface Journal {
@@ -146,6 +150,94 @@ export interface DeliveriesTimedOutError extends Error {
   code: 'KEST_TIMED_OUT';
 }
 
+/** A callback a call causes: made as `trigger(event, {args, delayMs})` would make it on the same engine right
+ * after the call (delayed ones in delivery mode 1 only; in mode 0 they answer FAILED). */
+export interface RuleEmit {
+  event: string;
+  /** As a trigger's arguments; a string that is exactly '{{data.PATH}}' (member names and array indexes
+   * separated by dots) becomes the value at that path of the call's data, with its JSON type. */
+  args?: TriggerArguments;
+  delayMs?: number;
+}
+
+/** What addRule takes: at least one of `code`, `result` and `emit`. */
+export interface RuleOptions {
+  /** The API whose calls the rule answers, matched exactly. */
+  api: string;
+  /** The call's data, parsed, must match it: an object matches an object having every member it names, each
+   * matching; an array an array of its length, element by element; anything else an equal value. */
+  when?: unknown;
+  /** The rule applies to that many calls (at least 1), then is spent. */
+  times?: number;
+  /** Answered instead of the real code. */
+  code?: number;
+  /** Written into the result buffer instead of the real result. */
+  result?: string;
+  /** Callbacks the call causes, in order. */
+  emit?: RuleEmit[];
+}
+
+/** A rule as the library lists it. */
+export interface RuleListing {
+  id: number;
+  /** The rule as given. */
+  rule: { api: string; when?: unknown; times?: number; code?: number; result?: string; emit?: RuleEmit[] };
+  hits: number;
+  /** Null for a rule without `times`. */
+  remaining: number | null;
+}
+
+/** A rule the library refused: `message` is its record's text. */
+export interface RuleRefusedError extends Error {
+  code: 'KEST_RULE_REFUSED';
+  /** The record, or undefined when none was seen: below the log level, or written while deliveries were
+   * pending in delivery mode 1, when records go to the library's log. */
+  record: string | undefined;
+}
+
+/** A rule removed, or cleared by clearRules() or reset(), read from. */
+export interface RuleGoneError extends Error {
+  code: 'KEST_RULE_GONE';
+}
+
+/** A rule addRule added. `hits`, `remaining` and `rule` are read from the library when asked; they throw a
+ * RuleGoneError once it is no longer listed. */
+export declare class Rule {
+  private constructor();
+  readonly id: number;
+  /** The calls it applied to. */
+  readonly hits: number;
+  /** The calls it still applies to (0 once spent), or null without `times`. */
+  readonly remaining: number | null;
+  readonly rule: RuleListing['rule'];
+  /** Removes it: true, or false when it was no longer listed. */
+  remove(): boolean;
+}
+
+export type ClockName = 'real' | 'manual';
+
+/** What waitFor takes: the members the entries must match (each as in the journal, `data` matched against
+ * the entry's data parsed as JSON), how many, and for how long. */
+export interface WaitOptions extends Partial<Omit<JournalEntry, 'data'>> {
+  data?: unknown;
+  /** At least 1 (default 1). */
+  count?: number;
+  /** Default 5000. */
+  timeoutMs?: number;
+}
+
+/** A timed-out waitFor: `entries` is what the journal holds of the name waited for (of the kind, without a
+ * name; every entry without either). */
+export interface WaitTimedOutError extends Error {
+  code: 'KEST_TIMED_OUT';
+  entries: JournalEntry[];
+}
+
+/** An advance under the real clock. */
+export interface RealClockError extends Error {
+  code: 'KEST_REAL_CLOCK';
+}
+
 export declare const TriggerCode: Readonly<{
   DELIVERED: 0;
   /** In delivery mode 1: checked and queued for the delivery thread. */
@@ -199,8 +291,9 @@ export declare class DebugEngine implements Disposable {
  *
  * In delivery mode 1 a callback on the library's delivery thread waits until its listener has run on the
  * event loop, so whatever waits for deliveries here runs on a worker thread and answers with a promise:
- * `setDeliveryMode`, `waitForDeliveries` and `reset`. Listeners removed while deliveries are pending stop
- * receiving at once; the library lets go of their callback once none is pending. */
+ * `setDeliveryMode`, `waitForDeliveries`, `reset`, `advance` and `waitFor` (and `setClock`, to keep its place
+ * among them). Listeners removed while deliveries are pending stop receiving at once; the library lets go of
+ * their callback once none is pending. */
 export declare class Harness implements Disposable {
   private constructor();
   /** The library's real path. */
@@ -229,10 +322,34 @@ export declare class Harness implements Disposable {
   describe(event: string): EventDescription;
   /** Drops every registration on the fake engine; mocks and the journal stay. */
   resetFakeEngine(): void;
-  /** Sets delivery mode 0 (dropping what was not yet delivered), clears the journal, the mocks and the fake
-   * engine's registrations, and removes every listener. Done on return in mode 0; from mode 1 once the
-   * promise resolves: return or await it in `afterEach`. */
+  /** Sets delivery mode 0 (dropping what was not yet delivered) and the real clock, clears the journal, the
+   * mocks, the rules and the fake engine's registrations, and removes every listener. Done on return in mode
+   * 0; from mode 1 once the promise resolves: return or await it in `afterEach`. */
   reset(): Promise<void>;
+  /** Adds a rule: the newest rule of the call's API that matches its data and is not spent applies, alone;
+   * with `code` or `result` no mock applies. Options the package refuses throw a TypeError or RangeError (an
+   * unknown option names those that exist; an event that is none is an UnknownEventError); a rule the library
+   * refuses, a RuleRefusedError. */
+  addRule(options: RuleOptions): Rule;
+  /** Every rule listed, in the order added. */
+  rules(): RuleListing[];
+  clearRules(): void;
+  /** Counts delays on the real clock (the default), or on the manual one that only `advance` moves (a
+   * delivery due now still goes at once). Settles once set: at once, unless a call that returns a promise is
+   * still running, then after it. Anything but 'real' and 'manual' is refused. */
+  setClock(clock: ClockName): Promise<void>;
+  clock(): ClockName;
+  /** Moves the manual clock `ms` on and delivers, on the delivery thread, every delivery due by then (those
+   * their callbacks queue too, when due by then), in due-time order. Resolves to how many started, once all
+   * have ended and their listeners have run; rejects with a RealClockError under the real clock, and with
+   * what listeners threw during deliveries since the last wait. Runs in order with `setDeliveryMode`,
+   * `setClock`, `waitForDeliveries` and `reset`. */
+  advance(ms: number): Promise<number>;
+  /** Resolves, as soon as `count` journal entries match, to the entries that match then, without blocking
+   * the event loop (it runs beside the other calls that return promises, so an advance made meanwhile may
+   * bring what it waits for). Rejects with a WaitTimedOutError at `timeoutMs`, and with what listeners threw
+   * during deliveries since the last wait. */
+  waitFor(options: WaitOptions): Promise<JournalEntry[]>;
   /** 0 or 1 (DeliveryMode); settles once set. Leaving mode 1 drops every delivery not yet made and waits
    * for the running one. Calls of this, `waitForDeliveries` and `reset` run in the order they were made.
    * Mode 1 is refused while log listeners are added (code 'KEST_LOG_LISTENERS_IN_MODE_1'; see onLog). */

@@ -2,5 +2,5 @@
 // (index.cjs), so that a process that does both has one harness per library either way.
 import harness from './index.cjs';
 
-export const { DebugEngine, DeliveryMode, Harness, LogLevel, TriggerCode, findHarnessLibrary, loadHarness } =
+export const { DebugEngine, DeliveryMode, Harness, LogLevel, Rule, TriggerCode, findHarnessLibrary, loadHarness } =
   harness;

@@ -7,7 +7,19 @@ const { isMainThread } = require('node:worker_threads');
 const koffi = require('koffi');
 
 const { describeValue, findHarnessLibrary } = require('./locate.cjs');
+const { Rule, entryMatches, ruleText, waitRequest, waitTimedOut } = require('./rules.cjs');
 const { EventSink, LogCallback, bindLibrary, callApi, destroyEngine } = require('./native.cjs');
+const {
+  EMPTY_DATA,
+  INT32_MAX,
+  argumentsText,
+  dataText,
+  isPlainObject,
+  parseJson,
+  requireAtLeast,
+  requireInt32,
+  requireText,
+} = require('./values.cjs');
 
 /** Trigger codes (debug/kest_debugger.h). */
 const TriggerCode = Object.freeze({
@@ -37,14 +49,15 @@ const LogLevel = Object.freeze({
 });
 const LEVEL_NAMES = Object.keys(LogLevel);
 
+// The clocks delays are counted on (KestSetClock), by name.
+const CLOCKS = Object.freeze({ real: 0, manual: 1 });
+const CLOCK_NAMES = Object.keys(CLOCKS);
+
 // The stand-in's result texts always fit; a longer mocked result widens the buffer for that API.
 const RESULT_CAPACITY = 64;
-const INT32_MIN = -(2 ** 31);
-const INT32_MAX = 2 ** 31 - 1;
 const KEST_BAD_ARGUMENT = -2;
 const KEST_TIMED_OUT = -4;
 const KEST_DONE = 0;
-const EMPTY_DATA = '{}';
 const DEFAULT_WAIT_MS = 5000;
 // The options a trigger's second argument may name; an object naming none of them is the arguments.
 const TRIGGER_OPTIONS = ['args', 'delayMs', 'allowUnknown'];
@@ -53,83 +66,6 @@ const TRIGGER_OPTION_NAMES = 'args, delayMs and allowUnknown';
 const MAX_SUGGESTION_EDITS = 3;
 
 const disposeSymbol = Symbol.dispose ?? Symbol.for('nodejs.dispose');
-
-function requireText(value, what) {
-  if (typeof value !== 'string') throw new TypeError(`${what} must be a string, got ${describeValue(value)}`);
-  // C would stop reading at the NUL and act on a shorter text than the caller wrote.
-  if (value.includes('\0')) throw new TypeError(`${what} must not contain a NUL character`);
-  return value;
-}
-
-function isPlainObject(value) {
-  if (value === null || typeof value !== 'object') return false;
-  const prototype = Object.getPrototypeOf(value);
-  return prototype === Object.prototype || prototype === null;
-}
-
-/**
- * The JSON value of `value`, refusing what JSON.stringify would silently change: a number JSON cannot carry
- * (NaN, the infinities), a function, symbol or BigInt, an object that is neither plain nor an array (a Map
- * would become {}), a hole or undefined in an array (null), a cycle. A Uint8Array is its bytes' array.
- * `chosen` is for a trigger's arguments, where a value left out gets its fixed value and a text reaches C:
- * an undefined member is refused there too (elsewhere it is left out, as JSON.stringify does), and so is a
- * text or name holding a NUL, at any depth.
- */
-function jsonValue(value, where, chosen, seen = new Set()) {
-  switch (typeof value) {
-    case 'string':
-      if (chosen && value.includes('\0')) throw new TypeError(`${where} must not contain a NUL character`);
-      return value;
-    case 'boolean':
-      return value;
-    case 'number':
-      if (!Number.isFinite(value)) throw new TypeError(`${where} is ${value}, which JSON cannot carry`);
-      return value;
-    case 'object':
-      break;
-    default:
-      throw new TypeError(`${where} is ${describeValue(value)}, which JSON cannot carry`);
-  }
-  if (value === null) return null;
-  if (value instanceof Uint8Array) return Array.from(value);
-  if (seen.has(value)) throw new TypeError(`${where} refers back to an object that holds it`);
-  const isArray = Array.isArray(value);
-  if (!isArray && !isPlainObject(value)) {
-    const kind = value.constructor?.name ? `a ${value.constructor.name}` : 'an object';
-    throw new TypeError(`${where} is ${kind}, not a plain object, an array or a Uint8Array`);
-  }
-  seen.add(value);
-  try {
-    if (isArray) return Array.from(value, (item, i) => jsonValue(item, `${where}[${i}]`, chosen, seen));
-    const members = {};
-    for (const [name, item] of Object.entries(value)) {
-      if (item === undefined && !chosen) continue;
-      if (chosen && name.includes('\0')) {
-        throw new TypeError(`${where} has a member name with a NUL character: ${JSON.stringify(name)}`);
-      }
-      members[name] = jsonValue(item, `${where}.${name}`, chosen, seen);
-    }
-    return members;
-  } finally {
-    seen.delete(value);
-  }
-}
-
-// The JSON text sent with a call: a string as it stands (so that a malformed text can be sent on purpose),
-// an object or array as its JSON text, nothing as "{}".
-function dataText(data) {
-  if (data === undefined) return EMPTY_DATA;
-  if (typeof data === 'string') return requireText(data, 'data');
-  if (data !== null && typeof data === 'object') return JSON.stringify(jsonValue(data, 'data', false));
-  throw new TypeError(`data must be a string or an object, got ${describeValue(data)}`);
-}
-
-function argumentsText(args, where) {
-  if (!isPlainObject(args)) {
-    throw new TypeError(`${where} must be an object of parameter values, got ${describeValue(args)}`);
-  }
-  return JSON.stringify(jsonValue(args, where, true));
-}
 
 /**
  * What a trigger's second argument asks for: `{text}` for the plain trigger, whose JSON text is only
@@ -166,9 +102,7 @@ function triggerRequest(event, second) {
   if (typeof allowUnknown !== 'boolean') {
     throw new TypeError(`allowUnknown must be true or false, got ${describeValue(allowUnknown)}`);
   }
-  if (delayMs !== undefined && requireInt32(delayMs, 'delayMs') < 0) {
-    throw new RangeError(`delayMs must not be negative, got ${delayMs}`);
-  }
+  if (delayMs !== undefined) requireAtLeast(delayMs, 0, 'delayMs');
   // A delayed trigger is always an argument trigger; with nothing chosen every argument is fixed.
   if (args === undefined && delayMs === undefined) return { text: EMPTY_DATA, allowUnknown };
   const text = args === undefined ? EMPTY_DATA : argumentsText(args, 'args');
@@ -206,15 +140,6 @@ function closestName(names, name) {
   return best;
 }
 
-function requireInt32(value, what) {
-  if (typeof value !== 'number' || !Number.isInteger(value)) {
-    throw new TypeError(`${what} must be an integer, got ${describeValue(value)}`);
-  }
-  if (value < INT32_MIN || value > INT32_MAX) {
-    throw new RangeError(`${what} ${value} is outside the int32 range`);
-  }
-  return value;
-}
 
 // A mocked result: a text is sent with its NUL so that the caller reads back exactly that text (one holding a
 // NUL is refused: it would read back cut short there); bytes are sent as they are.
@@ -248,12 +173,14 @@ class ListenerSet {
     this.#canRelease = canRelease;
   }
 
-  add(listener, what) {
+  // `unchecked`: for a caller that has checked itself that C may call the callback now and lets go of it
+  // before anything else can.
+  add(listener, what, unchecked = false) {
     if (typeof listener !== 'function') {
       throw new TypeError(`${what} must be a function, got ${describeValue(listener)}`);
     }
     if (this.#registered === null) {
-      this.#checkInstall(what);
+      if (!unchecked) this.#checkInstall(what);
       const dispatch = (...args) => this.#dispatch([...this.#listeners], ...args);
       const registered = koffi.register(dispatch, this.#type);
       try {
@@ -483,8 +410,7 @@ class Harness {
 
   /** Keeps at most `entries` journal entries, dropping the oldest; 0 stops recording. */
   setJournalLimit(entries) {
-    requireInt32(entries, 'entries');
-    if (entries < 0) throw new RangeError(`entries must not be negative, got ${entries}`);
+    requireAtLeast(entries, 0, 'entries');
     this._native(() => this._c.KestJournalSetLimit(entries));
   }
 
@@ -523,22 +449,28 @@ class Harness {
     this._native(() => this._c.KestResetFakeEngine());
   }
 
-  /** After each test: sets delivery mode 0 (dropping every delivery not yet made), clears the journal, the
-   * mocks and the fake engine's registrations, and removes every log and event listener. Engines stay open.
+  /** After each test: sets delivery mode 0 (dropping every delivery not yet made) and the real clock, clears
+   * the journal, the mocks, the rules and the fake engine's registrations, and removes every log and event
+   * listener. Engines stay open.
    * In mode 0 it is done when this returns; from mode 1 once the promise resolves. */
   reset() {
     this.#logListeners.clear();
     this.#eventListeners.clear();
     this.#deliveryErrors.length = 0;
     const c = this._c;
-    if (this.#stepsRunning === 0 && c.KestDeliveryMode() === DeliveryMode.ON_CALLER) {
+    // KestReset clears the rules too; the clock it leaves.
+    const resetAll = () => {
       this._native(() => c.KestReset());
+      expectDone(this._native(() => c.KestSetClock(CLOCKS.real)), 'KestSetClock');
+    };
+    if (this.#stepsRunning === 0 && c.KestDeliveryMode() === DeliveryMode.ON_CALLER) {
+      resetAll();
       return Promise.resolve();
     }
     return this.#inOrder(async () => {
       // On a worker thread: it waits for the running delivery, whose callback needs this thread.
       expectDone(await callAsync(c.KestSetDeliveryMode, DeliveryMode.ON_CALLER), 'KestSetDeliveryMode');
-      this._native(() => c.KestReset());
+      resetAll();
       this.#deliveryErrors.length = 0;
     });
   }
@@ -584,8 +516,7 @@ class Harness {
    * an Error whose code is 'KEST_TIMED_OUT' when some still are after `timeoutMs` milliseconds, and with
    * what listeners threw during deliveries since the last wait. */
   waitForDeliveries(timeoutMs = DEFAULT_WAIT_MS) {
-    requireInt32(timeoutMs, 'timeoutMs');
-    if (timeoutMs < 0) throw new RangeError(`timeoutMs must not be negative, got ${timeoutMs}`);
+    requireAtLeast(timeoutMs, 0, 'timeoutMs');
     const c = this._c;
     return this.#inOrder(async () => {
       const code = await callAsync(c.KestWaitForDeliveries, timeoutMs);
@@ -598,6 +529,99 @@ class Harness {
       expectDone(code, 'KestWaitForDeliveries');
       throwListenerErrors(this.#deliveryErrors.splice(0), 'listeners threw during deliveries');
     });
+  }
+
+  /**
+   * Adds a rule for the calls of `api`: `{api, when, times, code, result, emit}` (see the README's Rules).
+   * The newest rule that matches a call and is not spent applies, alone. Returns a Rule. Throws a TypeError or
+   * RangeError for options the package refuses (an unknown option names those that exist; a name that is no
+   * event names the nearest one), and an Error with code 'KEST_RULE_REFUSED' and the library's record for a
+   * rule the library refuses (an argument the event refuses, a template where the event has no parameter).
+   */
+  addRule(options) {
+    const text = ruleText(options, (event) => this._requireEvent(event));
+    const { api, result } = options;
+    const { value: id, records } = this.#withRecords(() => this._c.KestAddRule(text));
+    if (id < 0) throw ruleRefused(id, records);
+    // The library copies a rule's result unbounded, as a mocked one: later calls must offer room for it.
+    if (result !== undefined) this.#widenResult(api, Buffer.byteLength(result) + 1);
+    return new Rule(this, id);
+  }
+
+  /** Every rule listed, in the order added: `[{id, rule, hits, remaining}]` (remaining null without times). */
+  rules() {
+    return JSON.parse(this.#text(this._c.KestRulesJson)).rules;
+  }
+
+  /** Removes every rule. */
+  clearRules() {
+    this._native(() => this._c.KestClearRules());
+  }
+
+  _removeRule(id) {
+    return this._native(() => this._c.KestRemoveRule(id)) === KEST_DONE;
+  }
+
+  /** Counts delays on the real clock, or on the manual one that only advance() moves. Settles once set (at
+   * once, unless a reset, mode change, wait or advance is still running: then after it). */
+  setClock(clock) {
+    if (typeof clock !== 'string' || !Object.hasOwn(CLOCKS, clock)) {
+      const error = typeof clock === 'string' ? RangeError : TypeError;
+      throw new error(`clock must be 'real' or 'manual', got ${describeValue(clock)}`);
+    }
+    const set = () => expectDone(this._native(() => this._c.KestSetClock(CLOCKS[clock])), 'KestSetClock');
+    if (this.#stepsRunning === 0) {
+      set();
+      return Promise.resolve();
+    }
+    return this.#inOrder(async () => set());
+  }
+
+  /** The clock now: 'real' or 'manual'. */
+  clock() {
+    return CLOCK_NAMES[this._native(() => this._c.KestClock())];
+  }
+
+  /**
+   * Moves the manual clock `ms` virtual milliseconds on, delivering on the delivery thread every delivery due
+   * by then (those their callbacks queue too, when due by then), in due-time order. Resolves to how many
+   * deliveries started, once they have all ended and their listeners have run; rejects under the real clock
+   * (code 'KEST_REAL_CLOCK') and with what listeners threw during deliveries since the last wait.
+   */
+  advance(ms) {
+    requireAtLeast(ms, 0, 'ms');
+    const c = this._c;
+    if (this.#stepsRunning === 0 && c.KestClock() !== CLOCKS.manual) throw realClock();
+    return this.#inOrder(async () => {
+      // On a worker thread: the deliveries' callbacks need this thread.
+      const started = await callAsync(c.KestAdvanceClock, ms);
+      if (started === KEST_BAD_ARGUMENT) throw realClock();
+      if (started < 0) throw new Error(`KestAdvanceClock answered ${started}`);
+      throwListenerErrors(this.#deliveryErrors.splice(0), 'listeners threw during deliveries');
+      return started;
+    });
+  }
+
+  /**
+   * Resolves, as soon as `count` journal entries match, to the entries that match then. Every option but
+   * `count` (1) and `timeoutMs` (5000) is a member of the entries to match (kind, name, data, outcome, ...), as
+   * KestWaitForJournal matches them: `data` against the entry's data parsed as JSON. Runs beside the other
+   * waits (an advance made meanwhile may bring what it waits for). Rejects at the timeout with an Error (code
+   * 'KEST_TIMED_OUT') that shows what the journal holds of that name, and with what listeners threw during
+   * deliveries since the last wait.
+   */
+  waitFor(options) {
+    const request = waitRequest(options);
+    const c = this._c;
+    return (async () => {
+      const found = await callAsync(c.KestWaitForJournal, JSON.stringify(request.filter), request.count,
+        request.timeoutMs);
+      const { entries } = this.journal();
+      if (found === KEST_TIMED_OUT) throw waitTimedOut(request, entries);
+      if (found < 0) throw new Error(`KestWaitForJournal answered ${found}`);
+      throwListenerErrors(this.#deliveryErrors.splice(0), 'listeners threw during deliveries');
+      return entries.filter((entry) => entryMatches(request.filter, entry));
+    })();
   }
 
   /** Routes the library's log records to `listener({level, levelName, message, file, line, function})`
@@ -698,8 +722,27 @@ class Harness {
     const bytes = mockBytes(result);
     if (bytes.length > INT32_MAX) throw new RangeError('result is too long');
     // The library copies a mocked result unbounded: every later call of `name` must offer room for it.
-    this.#longestMock.set(name, Math.max(this.#longestMock.get(name) ?? 0, bytes.length));
+    this.#widenResult(name, bytes.length);
     this._native(() => record(name, bytes, bytes.length));
+  }
+
+  #widenResult(name, length) {
+    this.#longestMock.set(name, Math.max(this.#longestMock.get(name) ?? 0, length));
+  }
+
+  // Runs one C call and keeps the log records it writes, when the log callback may be installed for it: in
+  // mode 0 always, in mode 1 only while no delivery is pending (the delivery thread would log meanwhile, and
+  // the library's sinks may not be swapped while another thread logs). `records` is undefined otherwise.
+  #withRecords(run) {
+    const canCatch = this.#logListeners.installed || (this.#stepsRunning === 0 && this.#deliveriesIdle());
+    if (!canCatch) return { value: this._native(run), records: undefined };
+    const records = [];
+    const off = this.#logListeners.add((record) => records.push(record), 'listener', true);
+    try {
+      return { value: this._native(run), records };
+    } finally {
+      off();
+    }
   }
 
   #mockCodeWith(record, name, code) {
@@ -736,6 +779,27 @@ function logListenersInThreadedMode(message) {
   return error;
 }
 
+function realClock() {
+  const error = new Error("advance needs the manual clock: setClock('manual') first");
+  error.code = 'KEST_REAL_CLOCK';
+  return error;
+}
+
+// A rule KestAddRule refused: its record's text, or why there is none.
+function ruleRefused(code, records) {
+  const prefix = 'exception: ';
+  const record = records?.findLast((each) => each.message.startsWith(prefix));
+  const why = records === undefined
+    ? 'its record went to the library\'s log: none is caught while deliveries are pending in delivery mode 1'
+    : 'its record was below the log level';
+  const error = new Error(record === undefined
+    ? `KestAddRule refused the rule (${code}); ${why}`
+    : record.message.slice(prefix.length));
+  error.code = 'KEST_RULE_REFUSED';
+  error.record = record?.message;
+  return error;
+}
+
 function expectDone(code, what) {
   if (code !== KEST_DONE) throw new Error(`${what} answered ${code}`);
 }
@@ -745,13 +809,6 @@ function throwListenerErrors(errors, message) {
   if (errors.length > 1) throw new AggregateError(errors, message);
 }
 
-function parseJson(text) {
-  try {
-    return JSON.parse(text);
-  } catch {
-    return undefined;
-  }
-}
 
 const loaded = new Map();
 
@@ -816,4 +873,4 @@ function warnOfAnotherKoffi() {
   );
 }
 
-module.exports = { DebugEngine, DeliveryMode, Harness, LogLevel, TriggerCode, loadHarness };
+module.exports = { DebugEngine, DeliveryMode, Harness, LogLevel, Rule, TriggerCode, loadHarness };

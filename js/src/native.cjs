@@ -94,6 +94,14 @@ const HARNESS_FUNCTIONS = {
   KestPendingDeliveries: ['int32_t', []],
   KestTriggerEventWithArgumentsDelayed: ['int32_t', ['void *', ParamsPointer, 'int32_t']],
   KestPrepareForExit: ['void', []],
+  KestAddRule: ['int32_t', ['const char *']],
+  KestRemoveRule: ['int32_t', ['int32_t']],
+  KestClearRules: ['void', []],
+  KestRulesJson: ['int32_t', ['void *', 'int32_t']],
+  KestSetClock: ['int32_t', ['int32_t']],
+  KestClock: ['int32_t', []],
+  KestAdvanceClock: ['int32_t', ['int32_t']],
+  KestWaitForJournal: ['int32_t', ['const char *', 'int32_t', 'int32_t']],
 };
 
 /**

@@ -106,6 +106,12 @@ const cases = [
              sleepHere(200); process.exit(8);`,
     code: 8,
   },
+  {
+    name: 'process.exit() while an advance of the manual clock waits for its delivery on a worker thread',
+    script: `await kest.setClock('manual'); kest.onEvent(() => {}); engine.trigger(JOINED, { delayMs: 1000 });
+             kest.advance(1000); for (let i = 0; i < 5; i++) await null; sleepHere(200); process.exit(9);`,
+    code: 9,
+  },
 ];
 
 // The children mostly wait: run them side by side.

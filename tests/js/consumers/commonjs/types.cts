@@ -8,4 +8,16 @@ const delayed: number = engine.trigger('RtcEngineEventHandler_onUserJoined', { a
 const address: bigint = engine.address;
 // @ts-expect-error: an event name is a string
 engine.trigger(42);
-export { address, code, delayed };
+const rule: kest.Rule = harness.addRule({
+  api: 'RtcEngine_enterChannel',
+  when: { channel: 'lobby' },
+  emit: [{ event: 'RtcEngineEventHandler_onJoinChannelSuccess', args: { uid: '{{data.localUid}}' }, delayMs: 5 }],
+});
+const remaining: number | null = rule.remaining;
+const advanced: Promise<number> = harness.advance(30000);
+const found: Promise<kest.JournalEntry[]> = harness.waitFor({ kind: 'delivery', outcome: 'delivered', count: 2 });
+// @ts-expect-error: the clock is 'real' or 'manual'
+harness.setClock(1);
+// @ts-expect-error: a rule names its API
+harness.addRule({ code: 1 });
+export { address, advanced, code, delayed, found, remaining };
