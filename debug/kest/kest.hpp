@@ -207,22 +207,22 @@ class DebugEngine {
 // ---- Mocks (process-wide, for every debug engine) ----
 
 namespace detail {
-inline std::string mockedText(std::string_view api, std::string_view result, std::string* name) {
-  *name = cText(api, "API name");
-  std::string text = cText(result, "mocked result");
+// Records a result mock through `mock` (MockApiResult or KestMockApiResultOnce): the text and its NUL.
+inline void mockText(void (*mock)(const char*, const void*, int32_t), std::string_view api,
+                     std::string_view result) {
+  const std::string name = cText(api, "API name");
+  const std::string text = cText(result, "mocked result");
   if (text.size() + 1 > kResultCapacity) {
     throw std::length_error("a mocked result of " + std::to_string(text.size()) +
                             " bytes does not fit DebugEngine::call's result buffer");
   }
-  return text;
+  mock(name.c_str(), text.c_str(), static_cast<int32_t>(text.size() + 1));
 }
 }  // namespace detail
 
-// Later calls of `api` that succeed read back `result` as their result text (its NUL included).
+// Later calls of `api` that succeed read back `result` as their result text.
 inline void mockResult(std::string_view api, std::string_view result) {
-  std::string name;
-  const std::string text = detail::mockedText(api, result, &name);
-  MockApiResult(name.c_str(), text.c_str(), static_cast<int32_t>(text.size() + 1));
+  detail::mockText(&MockApiResult, api, result);
 }
 
 // Later calls of `api` that succeed answer `code`.
@@ -232,9 +232,7 @@ inline void mockCode(std::string_view api, int32_t code) {
 
 // The next call of `api` that succeeds reads back `result` (queued behind earlier one-shot mocks).
 inline void mockResultOnce(std::string_view api, std::string_view result) {
-  std::string name;
-  const std::string text = detail::mockedText(api, result, &name);
-  KestMockApiResultOnce(name.c_str(), text.c_str(), static_cast<int32_t>(text.size() + 1));
+  detail::mockText(&KestMockApiResultOnce, api, result);
 }
 
 // The next call of `api` that succeeds answers `code`.
