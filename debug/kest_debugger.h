@@ -61,18 +61,46 @@ KEST_STATIC_ASSERT(sizeof(((ApiCallParams*)0)->bufferCount) == 4, "bufferCount i
 namespace kest {
 using ::ApiCallParams;
 using ::IApiEngineBase;
+
+/* Slot 2 of a debug engine from CreateDebugApiEngine, after slot 0 (the destructor) and slot 1 (CallApi):
+ * GetNativeEngine, which answers the fake engine the debug engine forwards to, a tevra::rtc::IRtcEngineEx*
+ * (the process-wide one); borrowed, never null. It is the `nativeEngine` the binding library's
+ * CreateKestApiEngine was given, and TriggerEventWithFakeRtcEngine accepts it. The library's class is not
+ * declared here, so this calls the slot itself: under the Itanium C++ ABI (GCC, Clang) the destructor takes
+ * two vtable entries, slot 2 is entry 3, and it takes the engine as its only argument. `debugEngine` must
+ * come from CreateDebugApiEngine. */
+inline void* GetNativeEngine(IApiEngineBase* debugEngine) {
+  typedef void* (*Slot)(IApiEngineBase*);
+  enum { kGetNativeEngineEntry = 3 };
+  const char* vtable = nullptr;
+  __builtin_memcpy(&vtable, static_cast<const void*>(debugEngine), sizeof vtable);
+  Slot slot = nullptr;
+  __builtin_memcpy(&slot, vtable + kGetNativeEngineEntry * sizeof(Slot), sizeof slot);
+  return slot(debugEngine);
+}
 }  // namespace kest
 
 extern "C" {
 #endif
 
 /* A new debug API engine over the process-wide fake engine. Owned: destroy it through its virtual
- * destructor (slot 0). Destroying it frees neither the binding layer's API engine it holds nor the fake
- * engine. CallApi on it answers -7 for a null record or when the binding layer gave it no API engine. */
+ * destructor (slot 0). It makes its own API engine of the binding library, CreateKestApiEngine(the fake
+ * engine), and forwards every CallApi there; slot 2 (kest::GetNativeEngine, C++ only) gives the fake
+ * engine. Destroying it frees neither that API engine (a leak checker reports it: pass
+ * share/kest/lsan.supp of the installed package to LeakSanitizer) nor the fake engine. CallApi on it
+ * answers -7 for a null record or when the binding layer gave it no API engine.
+ *
+ * The fake engine answers every slot at once with fixed values and keeps every handler and observer
+ * registered on it. Its setEventHandler and clearEventHandler (IRtcEngine slots 201 and 202, returning
+ * bool) answer false although they did register or clear: a binding layer must not read that false as a
+ * failure. */
 KEST_API IApiEngineBase* CreateDebugApiEngine(void);
 
 /* A new, separate fake engine (a tevra::rtc::FakeIRtcEngine, usable as tevra::rtc::IRtcEngineEx). Owned:
- * a C++ caller deletes it through its virtual destructor; the library keeps no pointer to it. */
+ * a C++ caller deletes it through its virtual destructor; the library keeps no pointer to it. Deleting it
+ * frees its sub-objects, and its media recorder unless the recorder was ever obtained (obtainMediaRecorder);
+ * media players and an obtained recorder are never freed, so that whoever holds them may go on using
+ * them. */
 KEST_API void* CreateFakeRtcEngine(void);
 
 /* From now on, every call of API `name` that succeeds copies `length` bytes from `bytes` to the start of

@@ -194,6 +194,27 @@ TEST(FakeIRtcEngineLifetime, PlayersAndTheRecorderOutliveTheirEngine) {
   EXPECT_EQ(player->getMediaPlayerId(), 1);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KEST_TELLS_FREED_OBJECTS 1
+// AddressSanitizer's allocator: non-zero while `object` is a live allocation of its own.
+extern "C" int __sanitizer_get_ownership(const volatile void* object);
+#endif
+
+// A recorder is freed with its engine exactly when nobody obtained it: one obtained may still be in use.
+TEST(FakeIRtcEngineLifetime, TheRecorderGoesWithItsEngineUnlessObtained) {
+#ifndef KEST_TELLS_FREED_OBJECTS
+  GTEST_SKIP() << "only AddressSanitizer's allocator tells whether an object was freed";
+#else
+  for (const bool obtained : {false, true}) {
+    auto* engine = new FakeIRtcEngine;
+    const FakeIMediaRecorder* const recorder = engine->getMediaRecorder();
+    if (obtained) engine->obtainMediaRecorder();
+    delete engine;
+    EXPECT_EQ(__sanitizer_get_ownership(recorder) != 0, obtained) << "obtained " << obtained;
+  }
+#endif
+}
+
 // Teardown: the handler goes first, then the sub-objects in reverse field order, then the recorder's and
 // the player's references. Witnesses stand in for every held object and write to one journal.
 TEST(FakeIRtcEngineLifetime, TeardownLetsGoInOrder) {

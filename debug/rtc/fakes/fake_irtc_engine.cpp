@@ -19,7 +19,8 @@ FakeIRtcEngine::FakeIRtcEngine()
       videoDeviceManager(std::make_unique<FakeIVideoDeviceManager>()),
       mediaEngine(std::make_unique<media::FakeIMediaEngine>()),
       localSpatialAudioEngine(std::make_unique<FakeILocalSpatialAudioEngine>()),
-      musicContentCenter(std::make_unique<FakeIMusicContentCenter>()) {}
+      musicContentCenter(std::make_unique<FakeIMusicContentCenter>()),
+      ownRecorder(mediaRecorder.get()) {}
 
 FakeIRtcEngine::~FakeIRtcEngine() {
   if (const auto tell = destroying.load()) tell(this);
@@ -31,9 +32,11 @@ FakeIRtcEngine::~FakeIRtcEngine() {
   videoDeviceManager.reset();
   audioDeviceManager.reset();
   parameter.reset();
-  // Releasing frees nothing, so players and the recorder handed out earlier stay usable.
+  // Releasing frees nothing, so players and the recorder handed out earlier stay usable. A recorder never
+  // handed out was reachable through this engine alone.
   mediaRecorder.reset(nullptr);
   mediaPlayer.reset(nullptr);
+  if (!recorderKept) delete ownRecorder;
 }
 
 FakeIMediaPlayer* FakeIRtcEngine::newMediaPlayer(int32_t playerId) { return new FakeIMediaPlayer(playerId); }
@@ -90,7 +93,10 @@ RefHolder<IMediaPlayer> FakeIRtcEngine::createMediaPlayer() {
   return mediaPlayer;
 }
 
-RefHolder<IMediaRecorder> FakeIRtcEngine::obtainMediaRecorder() { return mediaRecorder; }
+RefHolder<IMediaRecorder> FakeIRtcEngine::obtainMediaRecorder() {
+  recorderKept = true;
+  return mediaRecorder;
+}
 
 int32_t FakeIRtcEngine::setAudioSpectrumObserver(media::IAudioSpectrumObserver* observer,
                                                  int32_t /*period*/) {

@@ -67,8 +67,9 @@ class FakeIRtcEngineExInternal : public IRtcEngineEx {
 
 // The engine the binding layer drives. Registration slots store the pointer they are given, null included,
 // without taking a reference; slots 314 to 320 hand the stored pointers to the trigger dispatcher. The
-// engine owns its sub-objects outright; media players and the recorder are never freed, since their
-// reference operations count nothing.
+// engine owns its sub-objects outright; media players and an obtained recorder are never freed, since their
+// reference operations count nothing and whoever obtained them may still use them. A recorder never
+// obtained is reachable through the engine alone and goes with it.
 class FakeIRtcEngine : public FakeIRtcEngineExInternal {
  public:
   // A few capability queries answer "supported" on the engine.
@@ -130,15 +131,21 @@ class FakeIRtcEngine : public FakeIRtcEngineExInternal {
   std::vector<FakeIMediaPlayer*> mediaPlayers;
   // The harness library's number for an engine it made (1, 2, ...); 0 for every other engine.
   int32_t harnessId = 0;
+  // Whether the recorder this engine made outlives it: set once obtainMediaRecorder (slot 71) has handed it
+  // out, since a caller's handle counts nothing.
+  bool recorderKept = false;
 
   // Told of every engine about to be destroyed, when set (the harness library drops what it queued for it).
   static inline std::atomic<void (*)(const FakeIRtcEngine* engine)> destroying{nullptr};
 
  private:
-  // The only allocations of a media player and of the recorder, which are never freed by design (leak
-  // checks name these two functions).
+  // The only allocations of a media player and of the recorder, which are never freed by design once
+  // handed out (leak checks name these two functions).
   static FakeIMediaPlayer* newMediaPlayer(int32_t playerId);
   static FakeIMediaRecorder* newMediaRecorder();
+
+  // The recorder this engine made, whatever `mediaRecorder` holds now.
+  FakeIMediaRecorder* ownRecorder = nullptr;
 };
 
 }  // namespace tevra::rtc
