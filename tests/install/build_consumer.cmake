@@ -75,11 +75,16 @@ endfunction()
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/prefix)
 check_prefix(built ${WORK_DIR}/prefix ${BUILT_BINDING})
 
-# The README's build against one's own binding library, with the same compilers and flags.
+# The README's build against one's own binding library, with the same compilers. What this proves is the
+# configuration, the install and the package files, not the code, which the build tree's own tests cover: it is
+# built unoptimised and without debug information, and only once, in the unsanitized build.
+if(CXX_FLAGS MATCHES "-fsanitize")
+  return()
+endif()
 set(outside_build ${WORK_DIR}/outside-build)
-run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${outside_build} -G ${GENERATOR} -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${outside_build} -G ${GENERATOR} -DCMAKE_BUILD_TYPE=Debug
     -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
-    "-DCMAKE_C_FLAGS=${C_FLAGS}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
+    "-DCMAKE_C_FLAGS=${C_FLAGS}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" -DCMAKE_C_FLAGS_DEBUG=-O0 -DCMAKE_CXX_FLAGS_DEBUG=-O0
     "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}" "-DCMAKE_SHARED_LINKER_FLAGS=${LINKER_FLAGS}"
     -DKEST_BUILD_TESTS=OFF -DKEST_BUILD_BENCH=OFF -DKEST_BUILD_TOOLS=OFF -DKEST_WRAPPER_LIBRARY=${OUTSIDE_LIBRARY})
 run(${CMAKE_COMMAND} --build ${outside_build} --parallel 4 --target KestDebugger KestHarness)
