@@ -27,6 +27,9 @@ class Test : public ::testing::Test {
  protected:
   void TearDown() override {
     if (HasFailure()) printJournalTail(std::cout);
+    // Every test starts clean: nothing queued, the real clock, no journal, mocks or rules, no registrations.
+    KestSetDeliveryMode(KEST_DELIVER_ON_CALLER);
+    KestSetClock(KEST_REAL_CLOCK);
     KestReset();
   }
 

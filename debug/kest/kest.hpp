@@ -240,6 +240,49 @@ inline void mockCodeOnce(std::string_view api, int32_t code) {
   KestMockApiReturnCodeOnce(detail::cText(api, "API name").c_str(), code);
 }
 
+// ---- Rules, the clock and waits (process-wide) ----
+
+// Adds a rule (see kest_harness.h: "api", "when", "times", "code", "result", "emit"); its id. Throws
+// std::invalid_argument when the library refuses it: its "exception: ..." record says why.
+inline int32_t addRule(const nlohmann::json& rule) {
+  const int32_t id = KestAddRule(detail::objectText(rule, "a rule").c_str());
+  if (id < 0) throw std::invalid_argument("the library refused the rule (see its log record): " + rule.dump());
+  return id;
+}
+
+// Removes rule `id`; false if it was not listed.
+inline bool removeRule(int32_t id) { return KestRemoveRule(id) == 0; }
+
+inline void clearRules() { KestClearRules(); }
+
+// The rules as the library lists them: {"rules":[{"id":..,"rule":..,"hits":..,"remaining":..}, ...]}.
+inline nlohmann::json rules() { return nlohmann::json::parse(detail::readText(&KestRulesJson)); }
+
+enum class Clock : int32_t { kReal = KEST_REAL_CLOCK, kManual = KEST_MANUAL_CLOCK };
+
+// Throws std::logic_error on the delivery thread, where the clock cannot change.
+inline void setClock(Clock clock) {
+  if (KestSetClock(static_cast<int32_t>(clock)) != 0) throw std::logic_error("the clock cannot change here");
+}
+
+// Moves the manual clock `ms` on, delivering what falls due; how many deliveries it started. Throws
+// std::logic_error under the real clock or on the delivery thread, std::invalid_argument for a negative ms.
+inline int32_t advance(int32_t ms) {
+  if (ms < 0) throw std::invalid_argument("advance: a negative number of milliseconds");
+  const int32_t started = KestAdvanceClock(ms);
+  if (started < 0) throw std::logic_error("advance: the clock is not manual, or called on the delivery thread");
+  return started;
+}
+
+// Waits until `count` journal entries match `filter` (see kest_harness.h), for at most `timeoutMs`: how many
+// match, or nothing at the timeout. Throws std::invalid_argument for a filter the library refuses.
+inline std::optional<int32_t> waitFor(const nlohmann::json& filter, int32_t count = 1, int32_t timeoutMs = 5000) {
+  const int32_t matched = KestWaitForJournal(detail::objectText(filter, "a journal filter").c_str(), count, timeoutMs);
+  if (matched == KEST_TIMED_OUT) return std::nullopt;
+  if (matched < 0) throw std::invalid_argument("the library refused the wait (see its log record): " + filter.dump());
+  return matched;
+}
+
 // ---- The journal ----
 
 // One journal entry (see kest_harness.h for every field). Fields the entry's kind does not have are empty;
@@ -259,6 +302,8 @@ struct JournalEntry {
   std::optional<int64_t> delivery;  // delivery mode 1: the delivery's number
   std::optional<int64_t> delayMs;
   std::string outcome;  // a delivery: "delivered", "observerGone", "raised" or "dropped"
+  std::optional<int32_t> rule;       // a call: the rule that applied; an emit: the rule that emitted it
+  std::optional<int64_t> causedBy;  // an emit and its delivery: the seq of the call whose rule emitted it
   nlohmann::json raw;
 };
 
@@ -292,6 +337,8 @@ inline JournalEntry journalEntry(const nlohmann::json& raw) {
   entry.delivery = detail::optionalField<int64_t>(raw, "delivery");
   entry.delayMs = detail::optionalField<int64_t>(raw, "delayMs");
   entry.outcome = detail::optionalField<std::string>(raw, "outcome").value_or("");
+  entry.rule = detail::optionalField<int32_t>(raw, "rule");
+  entry.causedBy = detail::optionalField<int64_t>(raw, "causedBy");
   entry.raw = raw;
   return entry;
 }

@@ -91,6 +91,22 @@ TEST_F(Consumer, MockedCallsAndTheJournalAsStructs) {
 }
 
 // Nothing registered: the reset after every earlier test cleared what they registered.
+TEST_F(Consumer, RulesAnswerAndEmitOnAClockTheTestMoves) {
+  engine.call("RtcEngine_initialize", nlohmann::json::object());
+  const int32_t rule = kest::addRule({{"api", "RtcEngine_enterChannel"},
+                                      {"when", {{"channel", "lobby"}}},
+                                      {"code", -5},
+                                      {"emit", {{{"event", "RtcEngineEventHandler_onConnectionLost"}, {"delayMs", 30000}}}}});
+  ASSERT_EQ(0, KestSetDeliveryMode(KEST_DELIVER_ON_ENGINE_THREAD));
+  kest::setClock(kest::Clock::kManual);
+  EXPECT_EQ(-5, engine.call("RtcEngine_enterChannel", {{"channel", "lobby"}}).code);
+  EXPECT_EQ(0, kest::advance(29999));
+  EXPECT_EQ(1, kest::advance(1));
+  EXPECT_EQ(std::optional<int32_t>(1), kest::waitFor({{"kind", "delivery"}, {"rule", rule}}));
+  EXPECT_EQ(std::nullopt, kest::waitFor({{"kind", "call"}, {"name", "RtcEngine_leaveChannel"}}, 1, 0));
+  EXPECT_THROW(kest::addRule({{"api", "RtcEngine_enterChannel"}}), std::invalid_argument);
+}
+
 TEST_F(Consumer, NamedTriggerCodes) {
   EXPECT_EQ(engine.trigger(kJoin).code, kest::kNoObserver);
   initialize();
