@@ -38,6 +38,17 @@ std::unique_ptr<kest::KestDebugApiEngine> harnessEngine() {
       kest::createDebugApiEngine(&CreateKestApiEngine, &kest::gFakeEngine, &kest::harness::gCalls, 1));
 }
 
+// A harness engine whose binding registered the event handler, in delivery mode 1.
+std::unique_ptr<kest::KestDebugApiEngine> threadedEngineWithHandler() {
+  auto engine = harnessEngine();
+  Call registration;
+  registration.params.name = "RtcEngine_registerEventHandler";
+  registration.params.data = "{}";
+  engine->CallApi(&registration.params);
+  KestSetDeliveryMode(KEST_DELIVER_ON_ENGINE_THREAD);
+  return engine;
+}
+
 // A clean harness: no rules, mocks or deliveries; the journal kept small so that recording is warm.
 void resetHarness() {
   KestSetDeliveryMode(KEST_DELIVER_ON_CALLER);
@@ -60,12 +71,7 @@ void OtherApisRules(benchmark::State& state) {
 
 void TenRulesLastMatching(benchmark::State& state) {
   resetHarness();
-  const auto engine = harnessEngine();
-  Call registration;
-  registration.params.name = "RtcEngine_registerEventHandler";
-  registration.params.data = "{}";
-  engine->CallApi(&registration.params);
-  KestSetDeliveryMode(KEST_DELIVER_ON_ENGINE_THREAD);
+  const auto engine = threadedEngineWithHandler();
   // Tried newest first: the nine newer ones ask for other channels. Argument 0: the matching one answers a
   // code and emits nothing, to show what the emit costs.
   KestAddRule(state.range(0) == 0
@@ -84,12 +90,7 @@ void TenRulesLastMatching(benchmark::State& state) {
 
 void AdvanceOver(benchmark::State& state) {
   resetHarness();
-  const auto engine = harnessEngine();
-  Call registration;
-  registration.params.name = "RtcEngine_registerEventHandler";
-  registration.params.data = "{}";
-  engine->CallApi(&registration.params);
-  KestSetDeliveryMode(KEST_DELIVER_ON_ENGINE_THREAD);
+  const auto engine = threadedEngineWithHandler();
   KestSetClock(KEST_MANUAL_CLOCK);
   ApiCallParams trigger{};
   trigger.name = kEvent;

@@ -94,15 +94,22 @@ std::string journalText() {
   return text.c_str();
 }
 
-TEST(DeliveryStress, EveryQueuedTriggerEndsInExactlyOneDeliveryWhileObserversComeAndGo) {
+// A journal that keeps every entry, the sink set, the event handler registered through `engine`, and
+// callbacks on the delivery thread.
+void startThreaded(Received& received, IApiEngineBase& engine) {
   KestReset();
   ASSERT_EQ(0, KestJournalSetLimit(kJournalLimit));
-  Received received;
   TevraWrapperSetEventSink(&receive, &received);
-  const EnginePtr engine{CreateDebugApiEngine()};
   std::string result;
-  ASSERT_EQ(0, test::callApi(*engine, "RtcEngine_registerEventHandler", "{}", result));
+  ASSERT_EQ(0, test::callApi(engine, "RtcEngine_registerEventHandler", "{}", result));
   ASSERT_EQ(0, KestSetDeliveryMode(KEST_DELIVER_ON_ENGINE_THREAD));
+}
+
+TEST(DeliveryStress, EveryQueuedTriggerEndsInExactlyOneDeliveryWhileObserversComeAndGo) {
+  Received received;
+  const EnginePtr engine{CreateDebugApiEngine()};
+  startThreaded(received, *engine);
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
 
   std::vector<Fired> fired(kTriggerThreads);
   int failedRegistrations = 0;
@@ -197,14 +204,10 @@ TEST(DeliveryStress, EveryEmittedDeliveryEndsExactlyOnceWhileRulesChangeAndTheCl
   constexpr int kCallsPerThread = 200;
   constexpr int kRuleRounds = 200;
   constexpr int kAdvances = 300;
-  KestReset();
-  ASSERT_EQ(0, KestJournalSetLimit(kJournalLimit));
   Received received;
-  TevraWrapperSetEventSink(&receive, &received);
   const EnginePtr engine{CreateDebugApiEngine()};
-  std::string result;
-  ASSERT_EQ(0, test::callApi(*engine, "RtcEngine_registerEventHandler", "{}", result));
-  ASSERT_EQ(0, KestSetDeliveryMode(KEST_DELIVER_ON_ENGINE_THREAD));
+  startThreaded(received, *engine);
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
   ASSERT_EQ(0, KestSetClock(KEST_MANUAL_CLOCK));
   ASSERT_LT(0, KestAddRule(R"({"api":"RtcEngine_enterChannel","when":{"channel":"now"},
       "emit":[{"event":"RtcEngineEventHandler_onUserOffline","args":{"uid":"{{data.localUid}}"}}]})"));
