@@ -25,13 +25,13 @@ void MockTable::replace(std::string_view name, MockAnswer answer) {
   std::lock_guard<std::mutex> guard(lock_);
   // The queued one-shot mocks stay when a standing mock replaces another.
   static_cast<MockAnswer&>(entries_[name]) = std::move(answer);
-  empty_.store(false, std::memory_order_release);
+  mocked_.add(name);
 }
 
 void MockTable::enqueue(std::string_view name, MockAnswer answer) {
   std::lock_guard<std::mutex> guard(lock_);
   entries_[name].once.push_back(std::move(answer));
-  empty_.store(false, std::memory_order_release);
+  mocked_.add(name);
 }
 
 void MockTable::mockResult(std::string_view name, std::string_view bytes) {
@@ -53,13 +53,13 @@ void MockTable::mockReturnCodeOnce(std::string_view name, int32_t code) {
 void MockTable::clear(std::string_view name) {
   std::lock_guard<std::mutex> guard(lock_);
   entries_.erase(name);
-  empty_.store(entries_.empty(), std::memory_order_release);
+  if (entries_.empty()) mocked_.clear();
 }
 
 void MockTable::clearAll() {
   std::lock_guard<std::mutex> guard(lock_);
   entries_.clear();
-  empty_.store(true, std::memory_order_release);
+  mocked_.clear();
 }
 
 std::size_t MockTable::pendingOnce(std::string_view name) const {
@@ -77,7 +77,7 @@ std::size_t MockTable::pendingOnceAll() const {
 
 int32_t MockTable::apply(std::string_view name, int32_t realCode, char* result, MockApplied* applied) {
   if (applied != nullptr) *applied = MockApplied::kNone;
-  if (empty_.load(std::memory_order_acquire)) return realCode;
+  if (!mocked_.mayHold(name)) return realCode;
   std::lock_guard<std::mutex> guard(lock_);
   MockEntry* const found = entries_.find(name);
   if (found == nullptr) return realCode;

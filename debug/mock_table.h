@@ -76,8 +76,9 @@ class MockTable {
 
   mutable std::mutex lock_;
   NameMap<MockEntry> entries_;
-  // Mirrors entries_.empty(), so that a call with nothing mocked answers without taking the lock.
-  std::atomic<bool> empty_{true};
+  // Every name entries_ held since it was last empty, so that a call of a name never mocked answers
+  // without taking the lock.
+  NameFilter mocked_;
 };
 
 }  // namespace kest

@@ -3,7 +3,11 @@
 // again at every level.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,6 +53,35 @@ class NameMap {
     Value value;
   };
   std::unordered_map<std::string_view, std::unique_ptr<Node>> nodes_;
+};
+
+// Whether a name may have been added, answered without a lock: a name never added is told apart, most of the
+// time, by one bit of its hash. Names are never taken out one by one (a bit may stand for several), only all
+// at once. Written under its owner's lock; read by anyone.
+class NameFilter {
+ public:
+  void add(std::string_view name) {
+    const std::size_t bit = bitOf(name);
+    words_[bit / kWordBits].fetch_or(uint64_t{1} << (bit % kWordBits), std::memory_order_release);
+    any_.store(true, std::memory_order_release);
+  }
+  bool mayHold(std::string_view name) const {
+    if (!any_.load(std::memory_order_acquire)) return false;  // nothing added: not even a hash
+    const std::size_t bit = bitOf(name);
+    return (words_[bit / kWordBits].load(std::memory_order_acquire) >> (bit % kWordBits) & 1) != 0;
+  }
+  void clear() {
+    any_.store(false, std::memory_order_release);
+    for (std::atomic<uint64_t>& word : words_) word.store(0, std::memory_order_release);
+  }
+
+ private:
+  static constexpr std::size_t kWordBits = 64;
+  static constexpr std::size_t kBits = 1 << 14;  // a thousand names leave about 6% of the others let through
+  static std::size_t bitOf(std::string_view name) { return std::hash<std::string_view>{}(name) % kBits; }
+
+  std::atomic<bool> any_{false};
+  std::array<std::atomic<uint64_t>, kBits / kWordBits> words_{};
 };
 
 }  // namespace kest

@@ -236,7 +236,7 @@ int32_t RuleTable::add(const char* ruleJson) {
     rule->id = rule->answer.id = nextId_++;
     byApi_[apiName].push_back(rule);
     ordered_.push_back(rule);
-    empty_.store(false, std::memory_order_relaxed);
+    listed_.add(apiName);
     return rule->id;
   } catch (const std::exception& error) {
     spdlog::default_logger_raw()->log(spdlog::level::err, "exception: {}", error.what());
@@ -254,7 +254,7 @@ int32_t RuleTable::remove(int32_t id) {
   rules.erase(std::find(rules.begin(), rules.end(), *listed));
   if (rules.empty()) byApi_.erase(api);
   ordered_.erase(listed);
-  empty_.store(ordered_.empty(), std::memory_order_relaxed);
+  if (ordered_.empty()) listed_.clear();
   return 0;
 }
 
@@ -262,7 +262,7 @@ void RuleTable::clear() {
   const std::lock_guard<std::mutex> guard(lock_);
   byApi_.clear();
   ordered_.clear();
-  empty_.store(true, std::memory_order_relaxed);
+  listed_.clear();
 }
 
 std::string RuleTable::json() const {
@@ -284,7 +284,7 @@ std::string RuleTable::json() const {
 }
 
 std::optional<RuleAnswer> RuleTable::apply(std::string_view api, const char* data) {
-  if (empty_.load(std::memory_order_relaxed)) return std::nullopt;
+  if (!listed_.mayHold(api)) return std::nullopt;
   const std::lock_guard<std::mutex> guard(lock_);
   const std::vector<std::shared_ptr<Rule>>* rules = byApi_.find(api);
   if (rules == nullptr) return std::nullopt;

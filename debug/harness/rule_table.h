@@ -50,8 +50,8 @@ class RuleTable {
   std::string json() const;
 
   // The rule that applies to a call of `api` with `data` (null, or a text that may not be JSON), counted as
-  // hit; nothing when none does. Without rules of `api`, costs a lookup that takes no lock when no rule is
-  // listed at all.
+  // hit; nothing when none does. A call of an API without rules takes no lock most of the time, and costs
+  // one load when no rule is listed at all.
   std::optional<RuleAnswer> apply(std::string_view api, const char* data);
 
  private:
@@ -67,7 +67,7 @@ class RuleTable {
   mutable std::mutex lock_;
   std::vector<std::shared_ptr<Rule>> ordered_;  // every rule, in the order added
   NameMap<std::vector<std::shared_ptr<Rule>>> byApi_;  // each API's rules, oldest first
-  std::atomic<bool> empty_{true};
+  NameFilter listed_;  // every API that had rules since none was listed, for calls of the others
   int32_t nextId_ = 1;
 };
 
