@@ -612,7 +612,7 @@ const ToolCase kToolCases[] = {
      kUsage,
      {},
      "<stdin>:3: nothing waits for the delivery of RtcEngineEventHandler_onUserOffline: follow it with "
-     "{\"waitForDeliveries\":MS} or {\"deliveryMode\":\"caller\"}",
+     "{\"waitForDeliveries\":MS}, {\"waitFor\":{...}}, {\"advanceClock\":MS} or {\"deliveryMode\":\"caller\"}",
      {"\"call\""}},
     {"RunRefusesADelayedTriggerOnTheCallersThread",
      {"run", "-"},
@@ -923,7 +923,7 @@ const ToolCase kToolCases[] = {
      "{\"trigger\":\"MetadataObserver_onMetadataReceived\"}\n{\"expect\":{\"outcomes\":[]}}\n",
      kUsage,
      {},
-     "<stdin>:2: \"outcomes\" can only be expected of a wait or a delivery mode switch"},
+     "<stdin>:2: \"outcomes\" can only be expected of a wait, an advance or a delivery mode switch"},
     {"RunRejectsAnUnknownOutcome",
      {"run", "-"},
      "{\"waitForDeliveries\":0}\n{\"expect\":{\"outcomes\":[\"delivred\"]}}\n",
