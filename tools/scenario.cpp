@@ -62,7 +62,13 @@ constexpr StepShape kShapes[] = {
     {StepKind::kRule, "rule", "", StepValue::kRule},
     {StepKind::kClock, "clock", "", StepValue::kClock},
     {StepKind::kAdvanceClock, "advanceClock", "", StepValue::kMilliseconds},
-    {StepKind::kWaitForJournal, "waitFor", kWaitCount, StepValue::kFilter, MockLifetime::kStanding, {}, {},
+    {StepKind::kWaitForJournal,
+     "waitFor",
+     kWaitCount,
+     StepValue::kFilter,
+     MockLifetime::kStanding,
+     {},
+     {},
      kWaitTimeout},
     {StepKind::kExpect, "expect", "", StepValue::kObject},
 };
@@ -320,7 +326,8 @@ Step parseStep(const std::string& text, std::size_t line, const std::string& sou
     }
     case StepValue::kClock: {
       const Json& name = step[std::string(shape.key)];
-      const std::optional<Clock> clock = name.is_string() ? clockNamed(name.get<std::string>()) : std::nullopt;
+      const std::optional<Clock> clock =
+          name.is_string() ? clockNamed(name.get<std::string>()) : std::nullopt;
       if (!clock) reader.fail("\"" + std::string(shape.key) + "\" must be \"manual\" or \"real\"");
       parsed.clock = *clock;
       break;
@@ -522,9 +529,10 @@ void checkDeliveriesSettled(const Scenario& scenario, Mistakes& mistakes) {
     const std::string what = unsettled->kind == StepKind::kCall
                                  ? "the deliveries a rule may emit on this call of " + unsettled->name
                                  : "the delivery of " + unsettled->name;
-    mistakes.push_back({unsettled->line, "nothing waits for " + what +
-                                             ": follow it with {\"waitForDeliveries\":MS}, {\"waitFor\":{...}}, "
-                                             "{\"advanceClock\":MS} or {\"deliveryMode\":\"caller\"}"});
+    mistakes.push_back(
+        {unsettled->line, "nothing waits for " + what +
+                              ": follow it with {\"waitForDeliveries\":MS}, {\"waitFor\":{...}}, "
+                              "{\"advanceClock\":MS} or {\"deliveryMode\":\"caller\"}"});
   }
 }
 
@@ -820,9 +828,9 @@ bool runScenario(const Scenario& scenario, Session& session, Output& output, std
       case StepKind::kAdvanceClock:
       case StepKind::kWaitForJournal: {
         const bool advances = step.kind == StepKind::kAdvanceClock;
-        const int32_t answer = advances
-                                   ? session.advanceClock(step.milliseconds)
-                                   : session.waitForJournal(jsonText(step.filter), step.count, step.milliseconds);
+        const int32_t answer =
+            advances ? session.advanceClock(step.milliseconds)
+                     : session.waitForJournal(jsonText(step.filter), step.count, step.milliseconds);
         settled = settleAt(step, session, output, triggerLines);
         if (advances) {
           output.advanced(step.milliseconds, answer, session.pendingDeliveries(), step.line);

@@ -30,21 +30,21 @@
 //       advance started, how many entries a journal wait found) and the numbers of one-shot mocks and of
 //       deliveries still queued, any of them. An event E is its name, or {"event":NAME,"data":{...}} whose
 //       data must match the forwarded arguments (members not named are ignored).
-// A call's or trigger's events are those forwarded on the tool's thread during it; a wait's, an advance's or a
-// mode switch's are those the delivery thread forwarded since the last of them, and its outcomes those of the
-// deliveries that ended meanwhile (those a call's rule queued too).
-// A `data` that is a string is sent as it stands (so that malformed JSON can be sent); any other value is
-// sent as its JSON text; without one, "{}" is sent. Blank lines and lines starting with '#' are skipped.
+// A call's or trigger's events are those forwarded on the tool's thread during it; a wait's, an advance's or
+// a mode switch's are those the delivery thread forwarded since the last of them, and its outcomes those of
+// the deliveries that ended meanwhile (those a call's rule queued too). A `data` that is a string is sent as
+// it stands (so that malformed JSON can be sent); any other value is sent as its JSON text; without one, "{}"
+// is sent. Blank lines and lines starting with '#' are skipped.
 //
 // A failure is never passed over: a call, trigger, wait or mode switch that answers a negative code (a wait
 // that timed out answers -4) must be followed by an expectation of its code, a delivery that ended other
 // than "delivered" by an expectation of the "outcomes", and a trigger must name a known event unless the
 // expectation that follows it checks for the code of an unknown one (-1 or -10086). A trigger queued on the
 // delivery thread must be followed by a wait or a switch back to the caller's thread, and a delayed trigger
-// needs the delivery thread unless the expectation that follows it checks for the -2 it then answers. The same
-// holds for the deliveries a rule may emit on a call of its API, for an advance, which needs the manual clock,
-// for a journal wait that times out, and for a rule's emit that the library refuses (an expectation of the
-// "emitCodes" lets it through).
+// needs the delivery thread unless the expectation that follows it checks for the -2 it then answers. The
+// same holds for the deliveries a rule may emit on a call of its API, for an advance, which needs the manual
+// clock, for a journal wait that times out, and for a rule's emit that the library refuses (an expectation of
+// the "emitCodes" lets it through).
 #pragma once
 
 #include <cstddef>
@@ -113,7 +113,7 @@ struct Step {
   int32_t milliseconds = 0;                   // a wait's timeout, an advance's span
   int32_t count = 1;                          // the entries a journal wait waits for
   bool emits = false;                         // a rule that emits callbacks
-  bool outcomesExpected = false;   // a wait, advance or mode switch: an expectation after it checks the outcomes
+  bool outcomesExpected = false;   // a wait, advance or mode switch: an expectation after it checks outcomes
   bool emitCodesExpected = false;  // a call: an expectation after it checks its rule's emits' codes
 };
 
@@ -125,10 +125,10 @@ struct Scenario {
 // Reads and checks every line before anything runs: each step's shape; trigger names, call, mock and rule API
 // names, chosen arguments and the names a journal wait's filter gives against `catalog`; a rule and a journal
 // filter as the library checks them; a call's and a plain trigger's JSON text; deliveries the scenario never
-// waits for, delays where it cannot, advances under the real clock. A name or text that fails is let through only when the
-// expectation after its step checks the code it then answers (-1 or -10086 for an unknown event, -4 for an
-// unknown API, -2 for a malformed text or refused arguments). Throws ScenarioError with every mistake, in
-// line order, or for a scenario with no step.
+// waits for, delays where it cannot, advances under the real clock. A name or text that fails is let through
+// only when the expectation after its step checks the code it then answers (-1 or -10086 for an unknown
+// event, -4 for an unknown API, -2 for a malformed text or refused arguments). Throws ScenarioError with
+// every mistake, in line order, or for a scenario with no step.
 Scenario parseScenario(std::istream& in, const std::string& source, const ScenarioCatalog& catalog);
 
 // Runs the steps in order, printing each outcome. Returns true when every expectation held and every

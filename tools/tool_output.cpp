@@ -116,7 +116,8 @@ void Output::emitted(const Emitted& emitted, int32_t rule, Line line) {
   if (emitted.delayMs) out["delayMs"] = *emitted.delayMs;
   const std::string answer = triggerAnswer(out, emitted.code, emitted.delivery);
   emit(out, linePrefix(line) + "rule " + std::to_string(rule) + " emitted " + emitted.event +
-                (emitted.delayMs ? " due in " + std::to_string(*emitted.delayMs) + " ms" : "") + ": " + answer);
+                (emitted.delayMs ? " due in " + std::to_string(*emitted.delayMs) + " ms" : "") + ": " +
+                answer);
 }
 
 void Output::ruleAdded(const Json& rule, int32_t id, Line line) {
@@ -143,13 +144,15 @@ void Output::advanced(int32_t ms, int32_t answer, int32_t pending, Line line) {
   out["code"] = std::min(answer, 0);
   out["advanced"] = std::max(answer, 0);
   out["pending"] = pending;
-  emit(out, linePrefix(line) + "advance the clock " + std::to_string(ms) + " ms: " +
-                (answer < 0 ? "refused, " + std::to_string(answer)
-                            : counted(static_cast<std::size_t>(answer), "delivery", "deliveries") + " started") +
-                " (" + std::to_string(pending) + " pending)");
+  emit(out,
+       linePrefix(line) + "advance the clock " + std::to_string(ms) + " ms: " +
+           (answer < 0 ? "refused, " + std::to_string(answer)
+                       : counted(static_cast<std::size_t>(answer), "delivery", "deliveries") + " started") +
+           " (" + std::to_string(pending) + " pending)");
 }
 
-void Output::waitedForJournal(const Json& filter, int32_t count, int32_t timeoutMs, int32_t answer, Line line) {
+void Output::waitedForJournal(const Json& filter, int32_t count, int32_t timeoutMs, int32_t answer,
+                              Line line) {
   Json out = record(line);
   out["waitFor"] = filter;
   out["count"] = count;
