@@ -128,6 +128,15 @@ class LineReader {
     return milliseconds;
   }
 
+  // One of the values `named` knows by name; `names` lists them for the message.
+  template <typename Choice>
+  Choice choice(const Json& value, std::string_view key, std::optional<Choice> (*named)(std::string_view),
+                std::string_view names) const {
+    const std::optional<Choice> chosen = value.is_string() ? named(value.get<std::string>()) : std::nullopt;
+    if (!chosen) fail("\"" + std::string(key) + "\" must be " + std::string(names));
+    return *chosen;
+  }
+
   // A string is sent as it stands; any other value as its JSON text.
   std::string data(const Json& step) const {
     const auto found = step.find("data");
@@ -316,22 +325,14 @@ Step parseStep(const std::string& text, std::size_t line, const std::string& sou
       parsed.expect = step[std::string(shape.key)];
       checkExpectation(parsed.expect, lastChecked, reader);
       break;
-    case StepValue::kMode: {
-      const Json& name = step[std::string(shape.key)];
-      const std::optional<DeliveryMode> mode =
-          name.is_string() ? deliveryModeNamed(name.get<std::string>()) : std::nullopt;
-      if (!mode) reader.fail("\"" + std::string(shape.key) + "\" must be \"thread\" or \"caller\"");
-      parsed.mode = *mode;
+    case StepValue::kMode:
+      parsed.mode = reader.choice(step[std::string(shape.key)], shape.key, deliveryModeNamed,
+                                  "\"thread\" or \"caller\"");
       break;
-    }
-    case StepValue::kClock: {
-      const Json& name = step[std::string(shape.key)];
-      const std::optional<Clock> clock =
-          name.is_string() ? clockNamed(name.get<std::string>()) : std::nullopt;
-      if (!clock) reader.fail("\"" + std::string(shape.key) + "\" must be \"manual\" or \"real\"");
-      parsed.clock = *clock;
+    case StepValue::kClock:
+      parsed.clock =
+          reader.choice(step[std::string(shape.key)], shape.key, clockNamed, "\"manual\" or \"real\"");
       break;
-    }
     case StepValue::kMilliseconds:
       parsed.milliseconds = reader.milliseconds(step[std::string(shape.key)], shape.key);
       break;

@@ -130,12 +130,17 @@ void Output::ruleAdded(const Json& rule, int32_t id, Line line) {
                                        : "rule refused: " + std::to_string(id)));
 }
 
-void Output::clockSet(Clock clock, Line line) {
+void Output::setting(std::string_view key, std::string_view value, std::string_view text, Line line) {
   Json out = record(line);
-  out["clock"] = clockName(clock);
-  emit(out, linePrefix(line) + (clock == Clock::kManual
-                                    ? "delays counted on the manual clock, which only advanceClock moves"
-                                    : "delays counted on the real clock"));
+  out[std::string(key)] = value;
+  emit(out, linePrefix(line) + std::string(text));
+}
+
+void Output::clockSet(Clock clock, Line line) {
+  setting("clock", clockName(clock),
+          clock == Clock::kManual ? "delays counted on the manual clock, which only advanceClock moves"
+                                  : "delays counted on the real clock",
+          line);
 }
 
 void Output::advanced(int32_t ms, int32_t answer, int32_t pending, Line line) {
@@ -180,11 +185,10 @@ void Output::deliveryEnded(const DeliveryEnd& end, Line line, Line triggerLine) 
 }
 
 void Output::deliveryMode(DeliveryMode mode, Line line) {
-  Json out = record(line);
-  out["deliveryMode"] = deliveryModeName(mode);
-  emit(out, linePrefix(line) + (mode == DeliveryMode::kThread
-                                    ? "callbacks run later, on the library's delivery thread"
-                                    : "callbacks run inside the trigger call; queued deliveries dropped"));
+  setting("deliveryMode", deliveryModeName(mode),
+          mode == DeliveryMode::kThread ? "callbacks run later, on the library's delivery thread"
+                                        : "callbacks run inside the trigger call; queued deliveries dropped",
+          line);
 }
 
 void Output::waited(int32_t timeoutMs, int32_t code, int32_t pending, Line line) {

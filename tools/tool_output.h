@@ -70,6 +70,8 @@ class Output {
  private:
   // Plain mode prints `record` as one JSON line; pretty mode prints `text` (which may span lines).
   void emit(const Json& record, const std::string& text);
+  // A setting's record, {"line":N,key:value}, or `text`.
+  void setting(std::string_view key, std::string_view value, std::string_view text, Line line);
 
   std::ostream& out_;
   bool pretty_;
