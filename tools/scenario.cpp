@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <set>
 #include <string_view>
 
+#include "debug/json_match.h"
 #include "debug/rtc/event_triggers/trigger_framework.h"
 #include "tools/api_catalog.h"
 #include "tools/argument_check.h"
@@ -21,11 +23,17 @@ enum class StepValue {
   kFlag,          // true: the step has nothing to name
   kObject,        // the expectation's object
   kMode,          // a delivery mode's name
-  kMilliseconds,  // a wait's timeout
+  kClock,         // a clock's name
+  kMilliseconds,  // a wait's timeout, an advance's span
+  kRule,          // a rule, checked as the library checks it
+  kFilter,        // a journal filter, checked as the library checks it
 };
 
 constexpr std::string_view kTriggerArguments = "args";
 constexpr std::string_view kTriggerDelay = "delayMs";
+constexpr std::string_view kWaitCount = "count";
+constexpr std::string_view kWaitTimeout = "timeoutMs";
+constexpr int32_t kDefaultWaitTimeoutMs = 5000;
 
 // Each step kind: the key that names it and the other keys it may carry.
 struct StepShape {
@@ -36,6 +44,7 @@ struct StepShape {
   MockLifetime lifetime = MockLifetime::kStanding;
   std::string_view otherArgument = {};  // may stand instead of `argument`
   std::string_view extra = {};          // may come with `otherArgument`
+  std::string_view also = {};           // may come with `argument`, or alone
 };
 constexpr StepShape kShapes[] = {
     {StepKind::kCall, "call", "data"},
@@ -50,6 +59,17 @@ constexpr StepShape kShapes[] = {
      kTriggerDelay},
     {StepKind::kDeliveryMode, "deliveryMode", "", StepValue::kMode},
     {StepKind::kWait, "waitForDeliveries", "", StepValue::kMilliseconds},
+    {StepKind::kRule, "rule", "", StepValue::kRule},
+    {StepKind::kClock, "clock", "", StepValue::kClock},
+    {StepKind::kAdvanceClock, "advanceClock", "", StepValue::kMilliseconds},
+    {StepKind::kWaitForJournal,
+     "waitFor",
+     kWaitCount,
+     StepValue::kFilter,
+     MockLifetime::kStanding,
+     {},
+     {},
+     kWaitTimeout},
     {StepKind::kExpect, "expect", "", StepValue::kObject},
 };
 
@@ -58,6 +78,10 @@ constexpr std::string_view kExpectEvent = "event";
 constexpr std::string_view kExpectEvents = "events";
 constexpr std::string_view kExpectResult = "result";
 constexpr std::string_view kExpectOutcomes = "outcomes";
+constexpr std::string_view kExpectedEventData = "data";  // of an event given as an object
+constexpr std::string_view kExpectEmitCodes = "emitCodes";
+constexpr std::string_view kExpectAdvanced = "advanced";
+constexpr std::string_view kExpectMatched = "matched";
 // The counts an expectation may check at any point, before any call or trigger too.
 constexpr std::string_view kExpectPendingOnce = "pendingOnce";
 constexpr std::string_view kExpectPendingDeliveries = "pendingDeliveries";
@@ -65,6 +89,8 @@ constexpr std::string_view kPendingCounts[] = {kExpectPendingOnce, kExpectPendin
 
 // How a delivery may end, as the journal names it.
 constexpr std::string_view kOutcomes[] = {kOutcomeDelivered, "observerGone", "raised", "dropped"};
+// The kinds of journal entries.
+constexpr std::string_view kEntryKinds[] = {"call", "trigger", "delivery"};
 
 // The codes a trigger of an event no family knows answers: a scenario expecting one of them fires such an
 // event on purpose.
@@ -102,6 +128,15 @@ class LineReader {
     return milliseconds;
   }
 
+  // One of the values `named` knows by name; `names` lists them for the message.
+  template <typename Choice>
+  Choice choice(const Json& value, std::string_view key, std::optional<Choice> (*named)(std::string_view),
+                std::string_view names) const {
+    const std::optional<Choice> chosen = value.is_string() ? named(value.get<std::string>()) : std::nullopt;
+    if (!chosen) fail("\"" + std::string(key) + "\" must be " + std::string(names));
+    return *chosen;
+  }
+
   // A string is sent as it stands; any other value as its JSON text.
   std::string data(const Json& step) const {
     const auto found = step.find("data");
@@ -131,7 +166,15 @@ const StepShape& shapeOf(const Json& step, const LineReader& reader) {
     }
     shape = &candidate;
   }
-  if (shape == nullptr) reader.fail("no step: expected one of " + stepKeys());
+  if (shape == nullptr) {
+    std::vector<std::string> keys;
+    for (const StepShape& candidate : kShapes) keys.emplace_back(candidate.key);
+    for (const auto& item : step.items()) {
+      if (const std::optional<std::string> close = closestName(keys, item.key()))
+        reader.fail("no step: unknown key \"" + item.key() + "\" (did you mean \"" + *close + "\"?)");
+    }
+    reader.fail("no step: expected one of " + stepKeys());
+  }
   if (!shape->otherArgument.empty() && step.contains(shape->argument) &&
       step.contains(shape->otherArgument)) {
     reader.fail("\"" + std::string(shape->argument) + "\" and \"" + std::string(shape->otherArgument) +
@@ -143,7 +186,8 @@ const StepShape& shapeOf(const Json& step, const LineReader& reader) {
   for (const auto& item : step.items()) {
     const bool isArgument = (!shape->argument.empty() && item.key() == shape->argument) ||
                             (!shape->otherArgument.empty() && item.key() == shape->otherArgument) ||
-                            (!shape->extra.empty() && item.key() == shape->extra);
+                            (!shape->extra.empty() && item.key() == shape->extra) ||
+                            (!shape->also.empty() && item.key() == shape->also);
     if (item.key() != shape->key && !isArgument) {
       reader.fail("unknown key \"" + item.key() + "\" in this \"" + std::string(shape->key) + "\" step");
     }
@@ -160,7 +204,27 @@ bool isOutcome(const Json& value) {
                                         value.get<std::string>()) != std::end(kOutcomes);
 }
 
-bool settles(StepKind kind) { return kind == StepKind::kWait || kind == StepKind::kDeliveryMode; }
+bool isEntryKind(const Json& value) {
+  return value.is_string() && std::find(std::begin(kEntryKinds), std::end(kEntryKinds),
+                                        value.get<std::string>()) != std::end(kEntryKinds);
+}
+
+// The steps after which the deliveries that ended are reported, with what the delivery thread forwarded.
+bool settles(StepKind kind) {
+  return kind == StepKind::kWait || kind == StepKind::kDeliveryMode || kind == StepKind::kAdvanceClock ||
+         kind == StepKind::kWaitForJournal;
+}
+
+// An expected event: its name, or {"event":NAME,"data":{...}} with a pattern its arguments must match.
+bool isExpectedEvent(const Json& value) {
+  if (value.is_string()) return true;
+  if (!value.is_object() || !value.contains(kExpectEvent) || !value[std::string(kExpectEvent)].is_string())
+    return false;
+  for (const auto& item : value.items()) {
+    if (item.key() != kExpectEvent && item.key() != kExpectedEventData) return false;
+  }
+  return true;
+}
 
 // The call, trigger, wait or mode switch the next expectation checks, as far as the lines read so far tell.
 struct LastChecked {
@@ -174,20 +238,29 @@ void checkExpectation(const Json& expect, const LastChecked& last, const LineRea
   if (!expect.is_object() || expect.empty()) {
     reader.fail(
         "\"expect\" must be an object with \"code\", \"event\", \"events\", \"result\", \"outcomes\", "
-        "\"pendingOnce\" or \"pendingDeliveries\"");
+        "\"emitCodes\", \"advanced\", \"matched\", \"pendingOnce\" or \"pendingDeliveries\"");
   }
   std::size_t pendingCounts = 0;
   for (const auto& item : expect.items()) {
     if (item.key() == kExpectCode) {
       reader.code(item.value(), kExpectCode);
-    } else if (item.key() == kExpectEvent || item.key() == kExpectResult) {
+    } else if (item.key() == kExpectResult) {
       if (!item.value().is_string()) reader.fail("\"" + item.key() + "\" must be a string");
+    } else if (item.key() == kExpectEvent) {
+      if (!isExpectedEvent(item.value()))
+        reader.fail("\"event\" must be an event name or {\"event\":NAME,\"data\":{...}}");
     } else if (item.key() == kExpectEvents) {
       const Json& names = item.value();
-      if (!names.is_array() ||
-          !std::all_of(names.begin(), names.end(), [](const Json& name) { return name.is_string(); })) {
-        reader.fail("\"events\" must be an array of event names");
+      if (!names.is_array() || !std::all_of(names.begin(), names.end(), isExpectedEvent)) {
+        reader.fail("\"events\" must be an array of event names or {\"event\":NAME,\"data\":{...}}");
       }
+    } else if (item.key() == kExpectEmitCodes) {
+      const Json& codes = item.value();
+      if (!codes.is_array()) reader.fail("\"emitCodes\" must be an array of codes");
+      for (const Json& code : codes) reader.code(code, kExpectEmitCodes);
+    } else if (item.key() == kExpectAdvanced || item.key() == kExpectMatched) {
+      if (reader.code(item.value(), item.key()) < 0)
+        reader.fail("\"" + item.key() + "\" must not be negative");
     } else if (item.key() == kExpectOutcomes) {
       const Json& outcomes = item.value();
       if (!outcomes.is_array() || !std::all_of(outcomes.begin(), outcomes.end(), isOutcome)) {
@@ -210,7 +283,16 @@ void checkExpectation(const Json& expect, const LastChecked& last, const LineRea
     reader.fail("a \"result\" can only be expected of a call");
   }
   if (expect.contains(kExpectOutcomes) && !settles(*checked)) {
-    reader.fail("\"outcomes\" can only be expected of a wait or a delivery mode switch");
+    reader.fail("\"outcomes\" can only be expected of a wait, an advance or a delivery mode switch");
+  }
+  if (expect.contains(kExpectEmitCodes) && *checked != StepKind::kCall) {
+    reader.fail("\"emitCodes\" can only be expected of a call");
+  }
+  if (expect.contains(kExpectAdvanced) && *checked != StepKind::kAdvanceClock) {
+    reader.fail("\"advanced\" can only be expected of an advanceClock");
+  }
+  if (expect.contains(kExpectMatched) && *checked != StepKind::kWaitForJournal) {
+    reader.fail("\"matched\" can only be expected of a waitFor");
   }
 }
 
@@ -243,16 +325,29 @@ Step parseStep(const std::string& text, std::size_t line, const std::string& sou
       parsed.expect = step[std::string(shape.key)];
       checkExpectation(parsed.expect, lastChecked, reader);
       break;
-    case StepValue::kMode: {
-      const Json& name = step[std::string(shape.key)];
-      const std::optional<DeliveryMode> mode =
-          name.is_string() ? deliveryModeNamed(name.get<std::string>()) : std::nullopt;
-      if (!mode) reader.fail("\"" + std::string(shape.key) + "\" must be \"thread\" or \"caller\"");
-      parsed.mode = *mode;
+    case StepValue::kMode:
+      parsed.mode = reader.choice(step[std::string(shape.key)], shape.key, deliveryModeNamed,
+                                  "\"thread\" or \"caller\"");
+      break;
+    case StepValue::kClock:
+      parsed.clock =
+          reader.choice(step[std::string(shape.key)], shape.key, clockNamed, "\"manual\" or \"real\"");
+      break;
+    case StepValue::kMilliseconds:
+      parsed.milliseconds = reader.milliseconds(step[std::string(shape.key)], shape.key);
+      break;
+    case StepValue::kRule: {
+      const Json& rule = step[std::string(shape.key)];
+      parsed.text = jsonText(rule);
+      if (const std::optional<std::string> refused = ruleRefusal(parsed.text)) reader.fail(*refused);
+      parsed.name = rule.at("api").get<std::string>();
+      parsed.emits = rule.contains("emit");
       break;
     }
-    case StepValue::kMilliseconds:
-      parsed.timeoutMs = reader.milliseconds(step[std::string(shape.key)], shape.key);
+    case StepValue::kFilter:
+      parsed.filter = step[std::string(shape.key)];
+      if (const std::optional<std::string> refused = journalFilterRefusal(jsonText(parsed.filter)))
+        reader.fail(*refused);
       break;
   }
   switch (shape.kind) {
@@ -272,10 +367,22 @@ Step parseStep(const std::string& text, std::size_t line, const std::string& sou
       if (!step.contains(shape.argument)) reader.fail("\"code\" is missing");
       parsed.code = reader.code(step[std::string(shape.argument)], shape.argument);
       break;
+    case StepKind::kWaitForJournal:
+      if (step.contains(kWaitCount)) {
+        parsed.count = reader.code(step[std::string(kWaitCount)], kWaitCount);
+        if (parsed.count < 1) reader.fail("\"count\" must be at least 1");
+      }
+      parsed.milliseconds = step.contains(kWaitTimeout)
+                                ? reader.milliseconds(step[std::string(kWaitTimeout)], kWaitTimeout)
+                                : kDefaultWaitTimeoutMs;
+      break;
     case StepKind::kClearMocks:
     case StepKind::kResetEngine:
     case StepKind::kDeliveryMode:
     case StepKind::kWait:
+    case StepKind::kRule:
+    case StepKind::kClock:
+    case StepKind::kAdvanceClock:
     case StepKind::kExpect:
       break;
   }
@@ -317,15 +424,16 @@ void checkEvents(const Scenario& scenario, const ScenarioCatalog& catalog, Mista
   }
 }
 
-// A call of an API the stand-in does not know answers -4; a mock of one never applies, since a mock never
-// replaces a failed call's code.
+// A call of an API the stand-in does not know answers -4; a mock or a rule of one never applies, since
+// neither replaces a failed call's code.
 void checkApis(const Scenario& scenario, const ScenarioCatalog& catalog, Mistakes& mistakes) {
   for (const Step& step : scenario.steps) {
     const bool mocks = step.kind == StepKind::kMockResult || step.kind == StepKind::kMockCode;
-    if ((step.kind != StepKind::kCall && !mocks) || isKnownApi(catalog.apis, step.name)) continue;
-    if (mocks) {
-      mistakes.push_back(
-          {step.line, unknownApiMessage(catalog.apis, step.name) + ", so a mock of it never applies"});
+    const bool rules = step.kind == StepKind::kRule;
+    if ((step.kind != StepKind::kCall && !mocks && !rules) || isKnownApi(catalog.apis, step.name)) continue;
+    if (mocks || rules) {
+      mistakes.push_back({step.line, unknownApiMessage(catalog.apis, step.name) + ", so a " +
+                                         (mocks ? "mock of" : "rule on") + " it never applies"});
     } else if (!expects(step, kUnknownApiCodes)) {
       mistakes.push_back({step.line, unknownApiMessage(catalog.apis, step.name)});
     }
@@ -358,16 +466,57 @@ void checkTexts(const Scenario& scenario, const ScenarioCatalog& catalog, Mistak
   }
 }
 
+// A journal wait's filter names what its entries hold: a kind, an outcome, or a name that some call or event
+// has. Any other value matches nothing, and the wait could only time out.
+void checkFilters(const Scenario& scenario, const ScenarioCatalog& catalog, Mistakes& mistakes) {
+  for (const Step& step : scenario.steps) {
+    if (step.kind != StepKind::kWaitForJournal) continue;
+    const Json& filter = step.filter;
+    if (filter.contains("kind") && !isEntryKind(filter["kind"]))
+      mistakes.push_back({step.line, "the filter's \"kind\" must be \"call\", \"trigger\" or \"delivery\""});
+    if (filter.contains("outcome") && !isOutcome(filter["outcome"])) {
+      mistakes.push_back({step.line,
+                          "the filter's \"outcome\" must be \"delivered\", \"observerGone\", \"raised\" or "
+                          "\"dropped\""});
+    }
+    if (!filter.contains("name") || !filter["name"].is_string()) continue;
+    const std::string name = filter["name"].get<std::string>();
+    const bool named = std::any_of(scenario.steps.begin(), scenario.steps.end(), [&](const Step& other) {
+      return (other.kind == StepKind::kCall || other.kind == StepKind::kTrigger) && other.name == name;
+    });
+    if (named || isKnownApi(catalog.apis, name) || isKnownEvent(catalog.families, name)) continue;
+    const bool call = filter.value("kind", "") == "call";
+    mistakes.push_back({step.line, "the filter's \"name\" can match no entry: " +
+                                       (call ? unknownApiMessage(catalog.apis, name)
+                                             : unknownEventMessage(catalog.families, name))});
+  }
+}
+
 // Each trigger queued on the delivery thread is waited for (or dropped by a switch back) before the end, so
-// that how it ended is checked; a delayed trigger is queued on the delivery thread only.
+// that how it ended is checked; a delayed trigger is queued on the delivery thread only. The same holds for a
+// call of an API that a rule with emits names, whether or not the rule then matches. An advance needs the
+// manual clock.
 void checkDeliveriesSettled(const Scenario& scenario, Mistakes& mistakes) {
   DeliveryMode mode = DeliveryMode::kCaller;
+  Clock clock = Clock::kReal;
+  std::set<std::string> emittingApis;
   const Step* unsettled = nullptr;
   for (const Step& step : scenario.steps) {
     if (step.kind == StepKind::kDeliveryMode) mode = step.mode;
-    if (step.kind == StepKind::kWait ||
-        (step.kind == StepKind::kDeliveryMode && mode == DeliveryMode::kCaller))
+    if (step.kind == StepKind::kClock) clock = step.clock;
+    if (step.kind == StepKind::kRule && step.emits) emittingApis.insert(step.name);
+    if (step.kind == StepKind::kAdvanceClock && clock == Clock::kReal &&
+        step.expectedCode != tevra::rtc::kTriggerFailed) {
+      mistakes.push_back(
+          {step.line,
+           "an advance needs {\"clock\":\"manual\"} before it (under the real clock it answers -2)"});
+    }
+    if (settles(step.kind) && (step.kind != StepKind::kDeliveryMode || mode == DeliveryMode::kCaller))
       unsettled = nullptr;
+    const bool refusedAtOnce = step.expectedCode && *step.expectedCode < 0;
+    if (step.kind == StepKind::kCall && emittingApis.count(step.name) != 0 && mode == DeliveryMode::kThread &&
+        unsettled == nullptr && !refusedAtOnce)
+      unsettled = &step;
     if (step.kind != StepKind::kTrigger) continue;
     if (step.delayMs && mode == DeliveryMode::kCaller && step.expectedCode != tevra::rtc::kTriggerFailed) {
       mistakes.push_back(
@@ -375,13 +524,16 @@ void checkDeliveriesSettled(const Scenario& scenario, Mistakes& mistakes) {
            "a delayed trigger needs {\"deliveryMode\":\"thread\"} before it (on the caller's thread it "
            "answers -2)"});
     }
-    const bool refusedAtOnce = step.expectedCode && *step.expectedCode < 0;
     if (mode == DeliveryMode::kThread && unsettled == nullptr && !refusedAtOnce) unsettled = &step;
   }
   if (unsettled != nullptr) {
-    mistakes.push_back({unsettled->line,
-                        "nothing waits for the delivery of " + unsettled->name +
-                            ": follow it with {\"waitForDeliveries\":MS} or {\"deliveryMode\":\"caller\"}"});
+    const std::string what = unsettled->kind == StepKind::kCall
+                                 ? "the deliveries a rule may emit on this call of " + unsettled->name
+                                 : "the delivery of " + unsettled->name;
+    mistakes.push_back(
+        {unsettled->line, "nothing waits for " + what +
+                              ": follow it with {\"waitForDeliveries\":MS}, {\"waitFor\":{...}}, "
+                              "{\"advanceClock\":MS} or {\"deliveryMode\":\"caller\"}"});
   }
 }
 
@@ -390,18 +542,45 @@ struct Checked {
   StepKind kind = StepKind::kCall;
   int32_t code = 0;
   std::string result;
-  std::vector<std::string> events;
-  std::vector<std::string> outcomes;  // a wait's or mode switch's
+  std::vector<ForwardedEvent> events;
+  std::vector<std::string> outcomes;  // a wait's, advance's or mode switch's
+  std::vector<int32_t> emitCodes;     // a call's rule's emits'
+  int32_t count = 0;                  // the deliveries an advance started, the entries a journal wait found
 };
+
+bool namesAnEventWithData(const Json& expect) {
+  const auto withData = [](const Json& event) { return event.is_object(); };
+  const auto events = expect.find(kExpectEvents);
+  const auto event = expect.find(kExpectEvent);
+  return (events != expect.end() && std::any_of(events->begin(), events->end(), withData)) ||
+         (event != expect.end() && withData(*event));
+}
+
+// The events by name, or with their arguments when the expectation names an event with data.
+Json eventsJson(const std::vector<ForwardedEvent>& events, bool withData) {
+  Json out = Json::array();
+  for (const ForwardedEvent& event : events) {
+    if (withData) {
+      out.push_back({{std::string(kExpectEvent), event.name}, {std::string(kExpectedEventData), event.data}});
+    } else {
+      out.push_back(event.name);
+    }
+  }
+  return out;
+}
 
 // The values an expectation is compared with, under the expectation's own keys ("events" for "event").
 Json actualFor(const Json& expect, const std::optional<Checked>& last, const Session& session) {
   Json out = Json::object();
   if (last) {
     out["code"] = last->code;
-    out["events"] = last->events;
+    out["events"] = eventsJson(last->events, namesAnEventWithData(expect));
     if (last->kind == StepKind::kCall) out["result"] = last->result;
     if (settles(last->kind)) out["outcomes"] = last->outcomes;
+    if (last->kind == StepKind::kCall && (!last->emitCodes.empty() || expect.contains(kExpectEmitCodes)))
+      out[std::string(kExpectEmitCodes)] = last->emitCodes;
+    if (last->kind == StepKind::kAdvanceClock) out[std::string(kExpectAdvanced)] = last->count;
+    if (last->kind == StepKind::kWaitForJournal) out[std::string(kExpectMatched)] = last->count;
   }
   if (expect.contains(kExpectPendingOnce)) out[std::string(kExpectPendingOnce)] = session.pendingOnceMocks();
   if (expect.contains(kExpectPendingDeliveries))
@@ -409,22 +588,33 @@ Json actualFor(const Json& expect, const std::optional<Checked>& last, const Ses
   return out;
 }
 
-bool holds(const Json& expect, const Json& actual) {
-  for (const auto& item : expect.items()) {
-    const bool isEvent = item.key() == kExpectEvent;
-    const auto found = actual.find(isEvent ? "events" : item.key());
-    if (found == actual.end()) return false;
-    const bool matches = isEvent ? std::find(found->begin(), found->end(), item.value()) != found->end()
-                                 : *found == item.value();
-    if (!matches) return false;
-  }
-  return true;
+// An expected event (a name, or a name with a pattern its arguments must match) against one forwarded.
+bool eventMatches(const Json& expected, const ForwardedEvent& event) {
+  if (expected.is_string()) return expected.get<std::string>() == event.name;
+  if (expected.at(std::string(kExpectEvent)).get<std::string>() != event.name) return false;
+  const auto data = expected.find(kExpectedEventData);
+  return data == expected.end() ||
+         jsonMatches(nlohmann::json::parse(jsonText(*data)), nlohmann::json::parse(jsonText(event.data)));
 }
 
-std::vector<std::string> namesOf(const std::vector<ForwardedEvent>& events) {
-  std::vector<std::string> names;
-  for (const ForwardedEvent& event : events) names.push_back(event.name);
-  return names;
+bool holds(const Json& expect, const Json& actual, const std::optional<Checked>& last) {
+  for (const auto& item : expect.items()) {
+    const bool isEvent = item.key() == kExpectEvent;
+    if ((isEvent || item.key() == kExpectEvents) && last) {
+      const std::vector<ForwardedEvent>& events = last->events;
+      const Json& expected = item.value();
+      const bool matches =
+          isEvent ? std::any_of(events.begin(), events.end(),
+                                [&](const ForwardedEvent& event) { return eventMatches(expected, event); })
+                  : expected.size() == events.size() &&
+                        std::equal(expected.begin(), expected.end(), events.begin(), eventMatches);
+      if (!matches) return false;
+      continue;
+    }
+    const auto found = actual.find(item.key());
+    if (found == actual.end() || *found != item.value()) return false;
+  }
+  return true;
 }
 
 std::string subjectOf(const Step& step) {
@@ -435,9 +625,30 @@ std::string subjectOf(const Step& step) {
       return "trigger " + step.name;
     case StepKind::kWait:
       return "waiting for deliveries";
+    case StepKind::kAdvanceClock:
+      return "advancing the clock";
+    case StepKind::kWaitForJournal:
+      return "waiting for the journal";
     default:
       return "setting delivery mode " + std::string(deliveryModeName(step.mode));
   }
+}
+
+// What the journal holds of the name a journal wait's filter gives (of every name when it gives none), the
+// newest entries last.
+std::string journalHolding(const Json& filter) {
+  constexpr std::size_t kShown = 10;
+  const auto name = filter.find("name");
+  const std::optional<std::string> named =
+      name != filter.end() && name->is_string() ? std::optional(name->get<std::string>()) : std::nullopt;
+  const std::vector<nlohmann::json> entries = Session::journalEntriesNamed(named);
+  std::string text = "the journal holds " + std::to_string(entries.size()) +
+                     (entries.size() == 1 ? " entry" : " entries") + (named ? " named " + *named : "");
+  if (entries.empty()) return text;
+  const std::size_t first = entries.size() > kShown ? entries.size() - kShown : 0;
+  text += first > 0 ? ", the last " + std::to_string(kShown) + ":" : ":";
+  for (std::size_t index = first; index < entries.size(); ++index) text += " " + entries[index].dump();
+  return text;
 }
 
 // A failure code nothing expects is a failed step, not a quiet one.
@@ -446,6 +657,10 @@ bool reportUnexpectedFailure(const Scenario& scenario, const Step& step, int32_t
   errors << scenario.source << ":" << step.line << ": " << subjectOf(step) << " answered " << code;
   if (step.kind == StepKind::kTrigger) errors << " (" << triggerCodeMeaning(code) << ")";
   if (step.kind == StepKind::kWait) errors << " (" << waitCodeMeaning(code) << ")";
+  if (step.kind == StepKind::kWaitForJournal) {
+    errors << " (" << waitCodeMeaning(code) << " after " << step.milliseconds << " ms for "
+           << jsonText(step.filter) << ", count " << step.count << "; " << journalHolding(step.filter) << ")";
+  }
   errors << " and no expectation checks it; follow it with {\"expect\":{\"code\":" << code
          << "}} if the failure is meant\n";
   return true;
@@ -486,9 +701,26 @@ Settled settleAt(const Step& step, Session& session, Output& output, const Trigg
 }
 
 Checked checkedSettle(const Step& step, int32_t code, const Settled& settled) {
-  Checked checked{step.kind, code, {}, namesOf(settled.events), {}};
+  Checked checked{step.kind, code, {}, settled.events, {}, {}, 0};
   for (const DeliveryEnd& end : settled.ended) checked.outcomes.push_back(end.outcome);
   return checked;
+}
+
+// A rule's emit that the library refused (a template the call's data lacks, a delay on the caller's thread)
+// is a failure too, unless an expectation checks the emits' codes.
+bool reportUnexpectedEmit(const Scenario& scenario, const Step& step, const CallOutcome& outcome,
+                          std::ostream& errors) {
+  if (step.emitCodesExpected) return false;
+  const auto refused = std::find_if(outcome.emitted.begin(), outcome.emitted.end(),
+                                    [](const Emitted& emitted) { return emitted.code < 0; });
+  if (refused == outcome.emitted.end()) return false;
+  Json codes = Json::array();
+  for (const Emitted& emitted : outcome.emitted) codes.push_back(emitted.code);
+  errors << scenario.source << ":" << step.line << ": rule " << outcome.rule.value_or(0) << "'s emit of "
+         << refused->event << " answered " << refused->code << " (" << triggerCodeMeaning(refused->code)
+         << ", the library's record says why) and no expectation checks it; follow the call with "
+         << jsonText(Json{{"expect", {{std::string(kExpectEmitCodes), codes}}}}) << " if it is meant\n";
+  return true;
 }
 
 }  // namespace
@@ -522,6 +754,7 @@ Scenario parseScenario(std::istream& in, const std::string& source, const Scenar
       if (step.expect.contains(kExpectCode) && !checked.expectedCode)
         checked.expectedCode = step.expect[std::string(kExpectCode)].get<int32_t>();
       if (step.expect.contains(kExpectOutcomes)) checked.outcomesExpected = true;
+      if (step.expect.contains(kExpectEmitCodes)) checked.emitCodesExpected = true;
     }
     scenario.steps.push_back(std::move(step));
   }
@@ -536,6 +769,7 @@ Scenario parseScenario(std::istream& in, const std::string& source, const Scenar
   checkEvents(scenario, catalog, mistakes);
   checkApis(scenario, catalog, mistakes);
   checkTexts(scenario, catalog, mistakes);
+  checkFilters(scenario, catalog, mistakes);
   checkDeliveriesSettled(scenario, mistakes);
   if (mistakes.empty()) return scenario;
   for (std::size_t i = readMistakes; i < mistakes.size(); ++i) {
@@ -559,7 +793,13 @@ bool runScenario(const Scenario& scenario, Session& session, Output& output, std
         CallOutcome outcome = session.call(step.name, step.text);
         for (const ForwardedEvent& event : outcome.events) output.forwarded(event, step.line);
         output.called(step.name, outcome, step.line);
-        last = Checked{StepKind::kCall, outcome.code, outcome.result, namesOf(outcome.events), {}};
+        last = Checked{StepKind::kCall, outcome.code, outcome.result, outcome.events, {}, {}, 0};
+        for (const Emitted& emitted : outcome.emitted) {
+          output.emitted(emitted, outcome.rule.value_or(0), step.line);
+          if (emitted.delivery) triggerLines[*emitted.delivery] = step.line;
+          last->emitCodes.push_back(emitted.code);
+        }
+        if (reportUnexpectedEmit(scenario, step, outcome, errors)) return false;
         break;
       }
       case StepKind::kTrigger: {
@@ -569,7 +809,7 @@ bool runScenario(const Scenario& scenario, Session& session, Output& output, std
         for (const ForwardedEvent& event : outcome.events) output.forwarded(event, step.line);
         output.triggered(step.name, outcome.code, step.line, outcome.delivery);
         if (outcome.delivery) triggerLines[*outcome.delivery] = step.line;
-        last = Checked{StepKind::kTrigger, outcome.code, {}, namesOf(outcome.events), {}};
+        last = Checked{StepKind::kTrigger, outcome.code, {}, outcome.events, {}, {}, 0};
         break;
       }
       case StepKind::kDeliveryMode: {
@@ -580,10 +820,46 @@ bool runScenario(const Scenario& scenario, Session& session, Output& output, std
         break;
       }
       case StepKind::kWait: {
-        const int32_t code = session.waitForDeliveries(step.timeoutMs);
+        const int32_t code = session.waitForDeliveries(step.milliseconds);
         settled = settleAt(step, session, output, triggerLines);
-        output.waited(step.timeoutMs, code, session.pendingDeliveries(), step.line);
+        output.waited(step.milliseconds, code, session.pendingDeliveries(), step.line);
         last = checkedSettle(step, code, *settled);
+        break;
+      }
+      case StepKind::kAdvanceClock:
+      case StepKind::kWaitForJournal: {
+        const bool advances = step.kind == StepKind::kAdvanceClock;
+        const int32_t answer =
+            advances ? session.advanceClock(step.milliseconds)
+                     : session.waitForJournal(jsonText(step.filter), step.count, step.milliseconds);
+        settled = settleAt(step, session, output, triggerLines);
+        if (advances) {
+          output.advanced(step.milliseconds, answer, session.pendingDeliveries(), step.line);
+        } else {
+          output.waitedForJournal(step.filter, step.count, step.milliseconds, answer, step.line);
+        }
+        last = checkedSettle(step, std::min(answer, 0), *settled);
+        last->count = std::max(answer, 0);
+        break;
+      }
+      case StepKind::kRule: {
+        const int32_t id = session.addRule(step.text);
+        output.ruleAdded(Json::parse(step.text), id, step.line);
+        if (id < 0) {
+          errors << scenario.source << ":" << step.line << ": the library refused the rule (" << id
+                 << "; its record says why)\n";
+          return false;
+        }
+        break;
+      }
+      case StepKind::kClock: {
+        const int32_t code = session.setClock(step.clock);
+        output.clockSet(step.clock, step.line);
+        if (code != 0) {
+          errors << scenario.source << ":" << step.line << ": setting the " << clockName(step.clock)
+                 << " clock answered " << code << '\n';
+          return false;
+        }
         break;
       }
       case StepKind::kMockResult:
@@ -604,7 +880,7 @@ bool runScenario(const Scenario& scenario, Session& session, Output& output, std
         break;
       case StepKind::kExpect: {
         const Json actual = actualFor(step.expect, last, session);
-        const bool held = holds(step.expect, actual);
+        const bool held = holds(step.expect, actual, last);
         output.expectation(step.expect, held, actual, step.line);
         if (!held) {
           errors << scenario.source << ":" << step.line << ": expectation failed: expected "

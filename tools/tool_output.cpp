@@ -90,19 +90,86 @@ void Output::forwarded(const ForwardedEvent& event, Line line) {
                 (event.onDeliveryThread ? " on the delivery thread\n" : "\n") + argumentsText(event.data));
 }
 
+// A trigger's code and what it means, in `out` and as text: "queued" with the delivery's number in mode 1.
+std::string triggerAnswer(Json& out, int32_t code, std::optional<uint64_t> delivery) {
+  out["code"] = code;
+  if (!delivery) {
+    out["meaning"] = triggerCodeMeaning(code);
+    return codeText(code);
+  }
+  out["meaning"] = "queued";
+  out["delivery"] = *delivery;
+  return std::to_string(code) + " (queued as delivery " + std::to_string(*delivery) + ")";
+}
+
 void Output::triggered(std::string_view event, int32_t code, Line line, std::optional<uint64_t> delivery) {
   Json out = record(line);
   out["trigger"] = event;
-  out["code"] = code;
-  if (delivery) {
-    out["meaning"] = "queued";
-    out["delivery"] = *delivery;
-    emit(out, linePrefix(line) + "trigger " + std::string(event) + ": " + std::to_string(code) +
-                  " (queued as delivery " + std::to_string(*delivery) + ")");
-    return;
-  }
-  out["meaning"] = triggerCodeMeaning(code);
-  emit(out, linePrefix(line) + "trigger " + std::string(event) + ": " + codeText(code));
+  const std::string answer = triggerAnswer(out, code, delivery);
+  emit(out, linePrefix(line) + "trigger " + std::string(event) + ": " + answer);
+}
+
+void Output::emitted(const Emitted& emitted, int32_t rule, Line line) {
+  Json out = record(line);
+  out["emitted"] = emitted.event;
+  out["rule"] = rule;
+  if (emitted.delayMs) out["delayMs"] = *emitted.delayMs;
+  const std::string answer = triggerAnswer(out, emitted.code, emitted.delivery);
+  emit(out, linePrefix(line) + "rule " + std::to_string(rule) + " emitted " + emitted.event +
+                (emitted.delayMs ? " due in " + std::to_string(*emitted.delayMs) + " ms" : "") + ": " +
+                answer);
+}
+
+void Output::ruleAdded(const Json& rule, int32_t id, Line line) {
+  Json out = record(line);
+  out["rule"] = rule;
+  out["id"] = id;
+  const Json& api = rule.is_object() ? rule.value("api", Json()) : Json();
+  emit(out, linePrefix(line) + (id > 0 ? "rule " + std::to_string(id) + " added for " +
+                                             (api.is_string() ? api.get<std::string>() : jsonText(api))
+                                       : "rule refused: " + std::to_string(id)));
+}
+
+void Output::setting(std::string_view key, std::string_view value, std::string_view text, Line line) {
+  Json out = record(line);
+  out[std::string(key)] = value;
+  emit(out, linePrefix(line) + std::string(text));
+}
+
+void Output::clockSet(Clock clock, Line line) {
+  setting("clock", clockName(clock),
+          clock == Clock::kManual ? "delays counted on the manual clock, which only advanceClock moves"
+                                  : "delays counted on the real clock",
+          line);
+}
+
+void Output::advanced(int32_t ms, int32_t answer, int32_t pending, Line line) {
+  Json out = record(line);
+  out["advanceClock"] = ms;
+  out["code"] = std::min(answer, 0);
+  out["advanced"] = std::max(answer, 0);
+  out["pending"] = pending;
+  emit(out,
+       linePrefix(line) + "advance the clock " + std::to_string(ms) + " ms: " +
+           (answer < 0 ? "refused, " + std::to_string(answer)
+                       : counted(static_cast<std::size_t>(answer), "delivery", "deliveries") + " started") +
+           " (" + std::to_string(pending) + " pending)");
+}
+
+void Output::waitedForJournal(const Json& filter, int32_t count, int32_t timeoutMs, int32_t answer,
+                              Line line) {
+  Json out = record(line);
+  out["waitFor"] = filter;
+  out["count"] = count;
+  out["timeoutMs"] = timeoutMs;
+  out["code"] = std::min(answer, 0);
+  out["meaning"] = waitCodeMeaning(std::min(answer, 0));
+  out["matched"] = std::max(answer, 0);
+  emit(out, linePrefix(line) + "wait up to " + std::to_string(timeoutMs) + " ms for " +
+                counted(static_cast<std::size_t>(count), "journal entry", "journal entries") + " matching " +
+                jsonText(filter) + ": " +
+                (answer < 0 ? std::to_string(answer) + " (" + std::string(waitCodeMeaning(answer)) + ")"
+                            : std::to_string(answer) + " matched"));
 }
 
 void Output::deliveryEnded(const DeliveryEnd& end, Line line, Line triggerLine) {
@@ -118,11 +185,10 @@ void Output::deliveryEnded(const DeliveryEnd& end, Line line, Line triggerLine) 
 }
 
 void Output::deliveryMode(DeliveryMode mode, Line line) {
-  Json out = record(line);
-  out["deliveryMode"] = deliveryModeName(mode);
-  emit(out, linePrefix(line) + (mode == DeliveryMode::kThread
-                                    ? "callbacks run later, on the library's delivery thread"
-                                    : "callbacks run inside the trigger call; queued deliveries dropped"));
+  setting("deliveryMode", deliveryModeName(mode),
+          mode == DeliveryMode::kThread ? "callbacks run later, on the library's delivery thread"
+                                        : "callbacks run inside the trigger call; queued deliveries dropped",
+          line);
 }
 
 void Output::waited(int32_t timeoutMs, int32_t code, int32_t pending, Line line) {
@@ -141,8 +207,10 @@ void Output::called(std::string_view api, const CallOutcome& outcome, Line line)
   out["call"] = api;
   out["code"] = outcome.code;
   out["result"] = outcome.result;
+  if (outcome.rule) out["rule"] = *outcome.rule;
   emit(out, linePrefix(line) + "call " + std::string(api) + ": code " + std::to_string(outcome.code) +
-                (outcome.result.empty() ? ", no result" : ", result " + outcome.result));
+                (outcome.result.empty() ? ", no result" : ", result " + outcome.result) +
+                (outcome.rule ? " (rule " + std::to_string(*outcome.rule) + ")" : ""));
 }
 
 void Output::mockedResult(std::string_view api, std::string_view text, MockLifetime lifetime, Line line) {

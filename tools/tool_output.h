@@ -34,7 +34,15 @@ class Output {
   void deliveryEnded(const DeliveryEnd& end, Line line, Line triggerLine);
   void deliveryMode(DeliveryMode mode, Line line);
   void waited(int32_t timeoutMs, int32_t code, int32_t pending, Line line);
+  // A call, with the rule that applied to it; then each trigger the rule's emits made.
   void called(std::string_view api, const CallOutcome& outcome, Line line);
+  void emitted(const Emitted& emitted, int32_t rule, Line line);
+  void ruleAdded(const Json& rule, int32_t id, Line line);
+  void clockSet(Clock clock, Line line);
+  // `answer`: KestAdvanceClock's, how many deliveries started (negative when refused).
+  void advanced(int32_t ms, int32_t answer, int32_t pending, Line line);
+  // `answer`: KestWaitForJournal's, how many entries matched (negative when timed out or refused).
+  void waitedForJournal(const Json& filter, int32_t count, int32_t timeoutMs, int32_t answer, Line line);
   void mockedResult(std::string_view api, std::string_view text, MockLifetime lifetime, Line line);
   void mockedCode(std::string_view api, int32_t code, MockLifetime lifetime, Line line);
   // `api` empty: every API's mocks.
@@ -62,6 +70,8 @@ class Output {
  private:
   // Plain mode prints `record` as one JSON line; pretty mode prints `text` (which may span lines).
   void emit(const Json& record, const std::string& text);
+  // A setting's record, {"line":N,key:value}, or `text`.
+  void setting(std::string_view key, std::string_view value, std::string_view text, Line line);
 
   std::ostream& out_;
   bool pretty_;

@@ -101,6 +101,11 @@ constexpr std::string_view kEntryKind = "kind";
 constexpr std::string_view kTriggerEntry = "trigger";
 constexpr std::string_view kDeliveryEntry = "delivery";
 constexpr std::string_view kDeliveryNumber = "delivery";
+constexpr std::string_view kCallEntry = "call";
+constexpr std::string_view kSeq = "seq";
+constexpr std::string_view kRule = "rule";
+constexpr std::string_view kCausedBy = "causedBy";
+constexpr std::string_view kDelayMs = "delayMs";
 
 }  // namespace
 
@@ -143,6 +148,15 @@ std::string_view waitCodeMeaning(int32_t code) {
   }
 }
 
+std::string_view clockName(Clock clock) { return clock == Clock::kManual ? "manual" : "real"; }
+
+std::optional<Clock> clockNamed(std::string_view name) {
+  for (const Clock clock : {Clock::kReal, Clock::kManual}) {
+    if (clockName(clock) == name) return clock;
+  }
+  return std::nullopt;
+}
+
 Session::Session()
     : engine_(processDebugEngine()),
       resultCapacity_(TEVRA_WRAPPER_RESULT_CAPACITY),
@@ -154,6 +168,7 @@ Session::Session()
 // of it still in flight.
 Session::~Session() {
   if (KestDeliveryMode() != KEST_DELIVER_ON_CALLER) KestSetDeliveryMode(KEST_DELIVER_ON_CALLER);
+  if (KestClock() != KEST_REAL_CLOCK) KestSetClock(KEST_REAL_CLOCK);
   TevraWrapperSetEventSink(nullptr, nullptr);
 }
 
@@ -178,7 +193,34 @@ CallOutcome Session::call(std::string_view api, std::string_view data) {
   CallRecord record(api, data, resultCapacity_);
   takeReceived();
   const int32_t code = engine_->CallApi(&record.params);
-  return {code, record.resultText(), takeReceived()};
+  CallOutcome outcome{code, record.resultText(), takeReceived(), std::nullopt, {}};
+  if (rulesAdded_) readRuleEffects(outcome);
+  return outcome;
+}
+
+// Calls are made on this session's thread only, so the newest call entry is this call's; its emits are
+// journaled after it, with the deliveries' ends of mode 1 interleaved.
+void Session::readRuleEffects(CallOutcome& outcome) {
+  const nlohmann::json entries = journalEntries();
+  const auto call = std::find_if(entries.rbegin(), entries.rend(), [](const nlohmann::json& candidate) {
+    return candidate.value(kEntryKind, "") == kCallEntry;
+  });
+  if (call == entries.rend() || !call->contains(kRule)) return;
+  outcome.rule = call->at(kRule).get<int32_t>();
+  const nlohmann::json& seq = call->at(kSeq);
+  for (auto entry = call.base(); entry != entries.end(); ++entry) {
+    if (entry->value(kEntryKind, "") != kTriggerEntry || entry->value(kCausedBy, nlohmann::json()) != seq)
+      continue;
+    const nlohmann::json& name = entry->at("name");
+    Emitted emitted{name.is_string() ? name.get<std::string>() : "", entry->at("code").get<int32_t>(),
+                    std::nullopt, std::nullopt};
+    if (entry->contains(kDeliveryNumber)) {
+      emitted.delivery = entry->at(kDeliveryNumber).get<uint64_t>();
+      queued_.insert(*emitted.delivery);
+    }
+    if (entry->contains(kDelayMs)) emitted.delayMs = entry->at(kDelayMs).get<int32_t>();
+    outcome.emitted.push_back(std::move(emitted));
+  }
 }
 
 TriggerOutcome Session::trigger(std::string_view event, std::string_view data) {
@@ -281,6 +323,34 @@ void Session::clearMocks(std::optional<std::string_view> api) {
 }
 
 int32_t Session::pendingOnceMocks() const { return KestPendingOnceMocks(nullptr); }
+
+// A rule's result text is copied as a mocked one is, without a bound: the buffer grows to hold it.
+int32_t Session::addRule(std::string_view rule) {
+  const std::string text(rule);
+  const nlohmann::json given = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (given.is_object() && given.contains("result") && given["result"].is_string())
+    resultCapacity_ = std::max(resultCapacity_, given["result"].get_ref<const std::string&>().size() + 1);
+  const int32_t id = KestAddRule(text.c_str());
+  rulesAdded_ = rulesAdded_ || id > 0;
+  return id;
+}
+
+int32_t Session::setClock(Clock clock) { return KestSetClock(static_cast<int32_t>(clock)); }
+
+int32_t Session::advanceClock(int32_t ms) { return KestAdvanceClock(ms); }
+
+int32_t Session::waitForJournal(std::string_view filter, int32_t count, int32_t timeoutMs) {
+  const std::string text(filter);
+  return KestWaitForJournal(text.c_str(), count, timeoutMs);
+}
+
+std::vector<nlohmann::json> Session::journalEntriesNamed(const std::optional<std::string>& name) {
+  std::vector<nlohmann::json> named;
+  for (nlohmann::json& entry : journalEntries()) {
+    if (!name || entry.value("name", nlohmann::json()) == *name) named.push_back(std::move(entry));
+  }
+  return named;
+}
 
 void Session::resetEngine() { KestResetFakeEngine(); }
 

@@ -32,10 +32,20 @@ struct ForwardedEvent {
   bool onDeliveryThread = false;  // the sink ran on a thread other than the session's own
 };
 
+// A trigger a rule's emit made during a call, from its journal entry.
+struct Emitted {
+  std::string event;
+  int32_t code = 0;
+  std::optional<uint64_t> delivery;  // in delivery mode 1, the journal's number of the queued delivery
+  std::optional<int32_t> delayMs;
+};
+
 struct CallOutcome {
   int32_t code = 0;
   std::string result;  // the result buffer up to its first NUL: empty when nothing was written
   std::vector<ForwardedEvent> events;
+  std::optional<int32_t> rule;   // the id of the rule that applied to the call
+  std::vector<Emitted> emitted;  // the triggers its emits made, in order
 };
 
 struct TriggerOutcome {
@@ -75,6 +85,15 @@ std::optional<DeliveryMode> deliveryModeNamed(std::string_view name);
 // What KestWaitForDeliveries' answer means: "done", "timed out".
 std::string_view waitCodeMeaning(int32_t code);
 
+enum class Clock : int32_t {
+  kReal = KEST_REAL_CLOCK,
+  kManual = KEST_MANUAL_CLOCK,
+};
+
+// "real" or "manual".
+std::string_view clockName(Clock clock);
+std::optional<Clock> clockNamed(std::string_view name);
+
 enum class MockLifetime { kStanding, kOnce };
 
 // The event sink is process-wide, so only one session may exist at a time.
@@ -85,7 +104,9 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  // One API call through the debug engine; `data` is the call's JSON text, passed as it stands.
+  // One API call through the debug engine; `data` is the call's JSON text, passed as it stands. Once a rule
+  // was added, the call's journal entry tells which rule applied and what its emits made; in delivery mode 1
+  // the deliveries they queued are this session's to settle, as a trigger's are.
   CallOutcome call(std::string_view api, std::string_view data);
   // One event through TriggerEventWithFakeApiEngine; `data` is its JSON text, passed as it stands.
   TriggerOutcome trigger(std::string_view event, std::string_view data);
@@ -105,6 +126,16 @@ class Session {
   void clearMocks(std::optional<std::string_view> api);
   // One-shot mocks still queued, for every API.
   int32_t pendingOnceMocks() const;
+
+  // KestAddRule's answer: the rule's id, or -2 with the library's record (on its log).
+  int32_t addRule(std::string_view rule);
+  // KestSetClock's and KestAdvanceClock's answers (the latter: how many deliveries started).
+  int32_t setClock(Clock clock);
+  int32_t advanceClock(int32_t ms);
+  // KestWaitForJournal's answer: how many entries match `filter` (a JSON text), or KEST_TIMED_OUT.
+  int32_t waitForJournal(std::string_view filter, int32_t count, int32_t timeoutMs);
+  // The journal's entries named `name`, oldest first; every entry without a name.
+  static std::vector<nlohmann::json> journalEntriesNamed(const std::optional<std::string>& name);
 
   // Forgets every registration of the fake engine: triggers answer -7 until the binding layer registers
   // again. Players and their ids stay.
@@ -134,6 +165,10 @@ class Session {
   IApiEngineBase* engine_;
   std::size_t resultCapacity_;
   const std::thread::id thread_;
+  // The call's rule and emitted triggers, from the newest call entry and the trigger entries it caused.
+  void readRuleEffects(CallOutcome& outcome);
+
+  bool rulesAdded_ = false;                // a call's rule effects are read only once a rule exists
   std::set<uint64_t> queued_;              // deliveries queued and not yet settled
   std::mutex receivedMutex_;               // the sink runs on the delivery thread too
   std::vector<ForwardedEvent> received_;   // on this session's thread

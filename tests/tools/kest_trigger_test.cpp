@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -180,6 +181,38 @@ const char kMisspeltTrigger[] = "{\"trigger\":\"RtcEngineEventHandler_onJoinChan
 const char kMisspeltSuggestion[] =
     "<stdin>:2: unknown event 'RtcEngineEventHandler_onJoinChanelSuccess' (did you mean "
     "'RtcEngineEventHandler_onJoinChannelSuccess'?)";
+
+// Rules on the caller's thread: matched on the call's data, spent after `times`, answering a result longer
+// than the stand-in's own buffer, emitting the join callback with the call's channel and uid.
+const std::string kLongResult(300, 'r');
+const std::string kRulesScenario =
+    R"({"call":"RtcEngine_initialize"}
+{"rule":{"api":"RtcEngine_enterChannel","when":{"channel":"lobby"},"code":-17,"times":1}}
+{"rule":{"api":"RtcEngine_queryHardwareEncoderAvailable","result":")" +
+    kLongResult + R"("}}
+{"rule":{"api":"RtcEngine_enterChannel","when":{"channel":"stage"},"emit":[{"event":"RtcEngineEventHandler_onJoinChannelSuccess","args":{"channel":"{{data.channel}}","uid":"{{data.localUid}}"}}]}}
+{"call":"RtcEngine_enterChannel","data":{"channel":"lobby"}}
+{"expect":{"code":-17,"events":[]}}
+{"call":"RtcEngine_enterChannel","data":{"channel":"lobby"}}
+{"expect":{"code":0,"result":"{\"result\":0}"}}
+{"call":"RtcEngine_enterChannel","data":{"channel":"stage","localUid":9}}
+{"expect":{"code":0,"emitCodes":[0],"events":[{"event":"RtcEngineEventHandler_onJoinChannelSuccess","data":{"channel":"stage","uid":9}}]}}
+{"call":"RtcEngine_queryHardwareEncoderAvailable"}
+{"expect":{"code":0,"result":")" +
+    kLongResult + R"("}}
+)";
+
+// A rule whose template the call's data lacks: the emit is refused alone, and the run fails there unless an
+// expectation checks the emits' codes.
+const char kRefusedEmitScenario[] = R"({"call":"RtcEngine_initialize"}
+{"rule":{"api":"RtcEngine_enterChannel","emit":[{"event":"RtcEngineEventHandler_onConnectionLost"},{"event":"RtcEngineEventHandler_onJoinChannelSuccess","args":{"uid":"{{data.localUid}}"}}]}}
+{"call":"RtcEngine_enterChannel","data":{"channel":"lobby"}}
+)";
+
+const char kRuleOnEnter[] =
+    R"({"rule":{"api":"RtcEngine_enterChannel","emit":[{"event":"RtcEngineEventHandler_onConnectionLost"}]}})"
+    "\n";
+const char kManualClock[] = "{\"clock\":\"manual\"}\n";
 
 const ToolCase kToolCases[] = {
     // events
@@ -612,7 +645,8 @@ const ToolCase kToolCases[] = {
      kUsage,
      {},
      "<stdin>:3: nothing waits for the delivery of RtcEngineEventHandler_onUserOffline: follow it with "
-     "{\"waitForDeliveries\":MS} or {\"deliveryMode\":\"caller\"}",
+     "{\"waitForDeliveries\":MS}, {\"waitFor\":{...}}, {\"advanceClock\":MS} or "
+     "{\"deliveryMode\":\"caller\"}",
      {"\"call\""}},
     {"RunRefusesADelayedTriggerOnTheCallersThread",
      {"run", "-"},
@@ -923,7 +957,7 @@ const ToolCase kToolCases[] = {
      "{\"trigger\":\"MetadataObserver_onMetadataReceived\"}\n{\"expect\":{\"outcomes\":[]}}\n",
      kUsage,
      {},
-     "<stdin>:2: \"outcomes\" can only be expected of a wait or a delivery mode switch"},
+     "<stdin>:2: \"outcomes\" can only be expected of a wait, an advance or a delivery mode switch"},
     {"RunRejectsAnUnknownOutcome",
      {"run", "-"},
      "{\"waitForDeliveries\":0}\n{\"expect\":{\"outcomes\":[\"delivred\"]}}\n",
@@ -949,6 +983,233 @@ const ToolCase kToolCases[] = {
      kUsage,
      {},
      "cannot open scenario '/nonexistent/scenario.jsonl'"},
+
+    // rules, the manual clock and journal waits
+    {"RunTheShippedRulesScenario",
+     {"run", kShippedScenarios + "rules.jsonl"},
+     "",
+     kOk,
+     {R"("call":"RtcEngine_enterChannel","code":0,"result":"{\"result\":0}","rule":1})",
+      R"("emitted":"RtcEngineEventHandler_onConnectionLost","rule":1,"delayMs":30000,"code":0,"meaning":"queued","delivery":)",
+      R"(,"outcome":"delivered","code":0})", R"("advanceClock":29999,"code":0,"advanced":0,"pending":1})",
+      R"("advanceClock":1,"code":0,"advanced":1,"pending":0})",
+      R"("summary":"12 steps, 4 expectations held")"},
+     ""},
+    {"RunRulesOnTheCallersThread",
+     {"run", "-"},
+     kRulesScenario,
+     kOk,
+     {R"({"line":2,"rule":{"api":"RtcEngine_enterChannel","when":{"channel":"lobby"},"code":-17,"times":1},"id":)",
+      R"({"line":5,"call":"RtcEngine_enterChannel","code":-17,"result":"{\"result\":0}","rule":1})",
+      R"({"line":9,"emitted":"RtcEngineEventHandler_onJoinChannelSuccess","rule":)",
+      R"("summary":"12 steps, 4 expectations held")"},
+     ""},
+    {"RunRulesPretty",
+     {"run", "-", "--pretty"},
+     std::string(kInitialize) + kRuleOnEnter + "{\"deliveryMode\":\"thread\"}\n" + kManualClock +
+         "{\"call\":\"RtcEngine_enterChannel\"}\n"
+         R"({"waitFor":{"kind":"delivery","outcome":"delivered"},"timeoutMs":5000})"
+         "\n{\"advanceClock\":10}\n",
+     kOk,
+     {"line 2: rule 1 added for RtcEngine_enterChannel\n",
+      "line 4: delays counted on the manual clock, which only advanceClock moves\n",
+      "line 5: call RtcEngine_enterChannel: code 0, result {\"result\":0} (rule 1)\n",
+      "line 5: rule 1 emitted RtcEngineEventHandler_onConnectionLost: 0 (queued as delivery ",
+      "line 6: wait up to 5000 ms for 1 journal entry matching "
+      "{\"kind\":\"delivery\",\"outcome\":\"delivered\"}: "
+      "1 matched\n",
+      "line 7: advance the clock 10 ms: 0 deliveries started (0 pending)\n"},
+     ""},
+    {"RunADelayHalfSpentOnTheManualClockThenEndedOnTheRealOne",
+     {"run", "-"},
+     std::string(kInitialize) + "{\"deliveryMode\":\"thread\"}\n" + kManualClock +
+         R"({"trigger":"RtcEngineEventHandler_onConnectionLost","args":{},"delayMs":60000}
+{"advanceClock":59990}
+{"expect":{"advanced":0,"pendingDeliveries":1}}
+{"clock":"real"}
+{"waitForDeliveries":5000}
+{"expect":{"code":0,"events":["RtcEngineEventHandler_onConnectionLost"],"outcomes":["delivered"]}}
+)",
+     kOk,
+     {"{\"line\":7,\"clock\":\"real\"}", R"("summary":"9 steps, 2 expectations held")"},
+     ""},
+    {"RunARefusedEmitExpected",
+     {"run", "-"},
+     std::string(kRefusedEmitScenario) +
+         R"({"expect":{"code":0,"emitCodes":[0,-2],"events":["RtcEngineEventHandler_onConnectionLost"]}})"
+         "\n",
+     kOk,
+     {R"("emitted":"RtcEngineEventHandler_onJoinChannelSuccess","rule":1,"code":-2,"meaning":"failed"})"},
+     "the call's data has no 'localUid' for the template '{{data.localUid}}'"},
+    {"RunFailsAtAnUncheckedRefusedEmit",
+     {"run", "-"},
+     std::string(kRefusedEmitScenario) + "{\"expect\":{\"code\":0}}\n",
+     kFailed,
+     {},
+     "<stdin>:3: rule 1's emit of RtcEngineEventHandler_onJoinChannelSuccess answered -2 (failed, the "
+     "library's "
+     "record says why) and no expectation checks it; follow the call with "
+     "{\"expect\":{\"emitCodes\":[0,-2]}}",
+     {"\"held\""}},
+    {"RunEventsExpectedWithOtherArguments",
+     {"run", "-"},
+     std::string(kInitialize) +
+         R"({"trigger":"RtcEngineEventHandler_onUserOffline","args":{"uid":7}}
+{"expect":{"events":[{"event":"RtcEngineEventHandler_onUserOffline","data":{"uid":8}}]}}
+)",
+     kFailed,
+     {R"("held":false,"actual":{"code":0,"events":[{"event":"RtcEngineEventHandler_onUserOffline","data":{"reason":)"},
+     R"(<stdin>:3: expectation failed: expected {"events":[{"event":"RtcEngineEventHandler_onUserOffline","data":{"uid":8}}]})"},
+    {"RunAJournalWaitTimedOutOnPurpose",
+     {"run", "-"},
+     std::string(kInitialize) + R"({"waitFor":{"kind":"call","name":"RtcEngine_enterChannel"},"timeoutMs":0}
+{"expect":{"code":-4,"matched":0}}
+)",
+     kOk,
+     {R"("waitFor":{"kind":"call","name":"RtcEngine_enterChannel"},"count":1,"timeoutMs":0,"code":-4,"meaning":"timed out","matched":0})"},
+     ""},
+    {"RunFailsAtAnUncheckedJournalTimeoutShowingWhatTheJournalHolds",
+     {"run", "-"},
+     std::string(kInitialize) +
+         R"({"waitFor":{"name":"RtcEngine_initialize","code":5},"count":1,"timeoutMs":0})"
+         "\n",
+     kFailed,
+     {},
+     R"(<stdin>:2: waiting for the journal answered -4 (timed out after 0 ms for {"name":"RtcEngine_initialize","code":5}, count 1; the journal holds 1 entry named RtcEngine_initialize: {"bufferCount":0,"code":0,)"},
+    {"RunAnAdvanceUnderTheRealClockOnPurpose",
+     {"run", "-"},
+     "{\"advanceClock\":5}\n{\"expect\":{\"code\":-2,\"advanced\":0}}\n",
+     kOk,
+     {R"({"line":1,"advanceClock":5,"code":-2,"advanced":0,"pending":0})"},
+     ""},
+
+    // rules, clocks and journal waits are checked before anything runs
+    {"RunRefusesARuleEmittingAMisspeltEvent",
+     {"run", "-"},
+     R"({"rule":{"api":"RtcEngine_enterChannel","emit":[{"event":"RtcEngineEventHandler_onJoinChanelSuccess"}]}})"
+     "\n",
+     kUsage,
+     {},
+     "<stdin>:1: rule: unknown event 'RtcEngineEventHandler_onJoinChanelSuccess' in 'emit[0]' (did you mean "
+     "'RtcEngineEventHandler_onJoinChannelSuccess'?)"},
+    {"RunRefusesARuleWithAnUnknownMember",
+     {"run", "-"},
+     R"({"rule":{"api":"RtcEngine_enterChannel","cod":3}})"
+     "\n",
+     kUsage,
+     {},
+     "<stdin>:1: rule: unknown member 'cod' (members: api, when, times, code, result, emit)"},
+    {"RunRefusesARuleTemplateWhereTheEventHasNoParameter",
+     {"run", "-"},
+     R"({"rule":{"api":"RtcEngine_enterChannel","emit":[{"event":"RtcEngineEventHandler_onJoinChannelSuccess","args":{"chanel":"{{data.channel}}"}}]}})"
+     "\n",
+     kUsage,
+     {},
+     "<stdin>:1: rule: emit 'RtcEngineEventHandler_onJoinChannelSuccess': the template '{{data.channel}}' "
+     "stands "
+     "at 'args.chanel', which names no parameter or field of the event"},
+    {"RunRefusesARuleOnAMisspeltApi",
+     {"run", "-"},
+     R"({"rule":{"api":"RtcEngine_enterChanel","code":3}})"
+     "\n",
+     kUsage,
+     {},
+     "<stdin>:1: unknown API 'RtcEngine_enterChanel' (did you mean 'RtcEngine_enterChannel'?): the stand-in "
+     "binding library does not know it, so a rule on it never applies"},
+    {"RunRefusesACallARuleMayEmitOnThatNothingWaitsFor",
+     {"run", "-"},
+     std::string(kRuleOnEnter) + "{\"deliveryMode\":\"thread\"}\n{\"call\":\"RtcEngine_enterChannel\"}\n",
+     kUsage,
+     {},
+     "<stdin>:3: nothing waits for the deliveries a rule may emit on this call of RtcEngine_enterChannel"},
+    {"RunRefusesAnUnknownClock",
+     {"run", "-"},
+     "{\"clock\":\"virtual\"}\n",
+     kUsage,
+     {},
+     "<stdin>:1: \"clock\" must be \"manual\" or \"real\""},
+    {"RunRefusesANegativeAdvance",
+     {"run", "-"},
+     std::string(kManualClock) + "{\"advanceClock\":-1}\n",
+     kUsage,
+     {},
+     "<stdin>:2: \"advanceClock\" must not be negative"},
+    {"RunRefusesAnAdvanceUnderTheRealClock",
+     {"run", "-"},
+     std::string(kManualClock) + "{\"clock\":\"real\"}\n{\"advanceClock\":5}\n",
+     kUsage,
+     {},
+     "<stdin>:3: an advance needs {\"clock\":\"manual\"} before it (under the real clock it answers -2)"},
+    {"RunRefusesAMisspeltStepKeySuggestingTheKnownOne",
+     {"run", "-"},
+     "{\"advanceclock\":5}\n",
+     kUsage,
+     {},
+     "<stdin>:1: no step: unknown key \"advanceclock\" (did you mean \"advanceClock\"?)"},
+    {"RunRefusesAFilterMemberNoEntryHas",
+     {"run", "-"},
+     "{\"waitFor\":{\"kind\":\"call\",\"nam\":\"RtcEngine_initialize\"}}\n",
+     kUsage,
+     {},
+     "<stdin>:1: journal filter: no entry has a member 'nam' (members: seq, kind, engine, "},
+    {"RunRefusesAFilterThatIsNoObject",
+     {"run", "-"},
+     "{\"waitFor\":\"RtcEngine_initialize\"}\n",
+     kUsage,
+     {},
+     "<stdin>:1: journal filter: must be a JSON object"},
+    {"RunRefusesAFilterKindNoEntryHas",
+     {"run", "-"},
+     "{\"waitFor\":{\"kind\":\"calls\"}}\n",
+     kUsage,
+     {},
+     "<stdin>:1: the filter's \"kind\" must be \"call\", \"trigger\" or \"delivery\""},
+    {"RunRefusesAFilterOutcomeNoDeliveryHas",
+     {"run", "-"},
+     "{\"waitFor\":{\"kind\":\"delivery\",\"outcome\":\"done\"}}\n",
+     kUsage,
+     {},
+     "<stdin>:1: the filter's \"outcome\" must be \"delivered\", \"observerGone\", \"raised\" or "
+     "\"dropped\""},
+    {"RunRefusesAFilterNameNoEntryCanHave",
+     {"run", "-"},
+     "{\"waitFor\":{\"kind\":\"delivery\",\"name\":\"RtcEngineEventHandler_onJoinChanelSuccess\"}}\n",
+     kUsage,
+     {},
+     "<stdin>:1: the filter's \"name\" can match no entry: unknown event "
+     "'RtcEngineEventHandler_onJoinChanelSuccess' (did you mean "
+     "'RtcEngineEventHandler_onJoinChannelSuccess'?)"},
+    {"RunRefusesAJournalWaitForNoEntry",
+     {"run", "-"},
+     "{\"waitFor\":{\"kind\":\"call\"},\"count\":0}\n",
+     kUsage,
+     {},
+     "<stdin>:1: \"count\" must be at least 1"},
+    {"RunRefusesANegativeJournalTimeout",
+     {"run", "-"},
+     "{\"waitFor\":{\"kind\":\"call\"},\"timeoutMs\":-1}\n",
+     kUsage,
+     {},
+     "<stdin>:1: \"timeoutMs\" must not be negative"},
+    {"RunRefusesAnAdvanceCountExpectedOfACall",
+     {"run", "-"},
+     std::string(kInitialize) + "{\"expect\":{\"advanced\":0}}\n",
+     kUsage,
+     {},
+     "<stdin>:2: \"advanced\" can only be expected of an advanceClock"},
+    {"RunRefusesEmitCodesExpectedOfAWait",
+     {"run", "-"},
+     "{\"waitForDeliveries\":0}\n{\"expect\":{\"emitCodes\":[]}}\n",
+     kUsage,
+     {},
+     "<stdin>:2: \"emitCodes\" can only be expected of a call"},
+    {"RunRefusesAnExpectedEventWithAnUnknownMember",
+     {"run", "-"},
+     std::string(kInitialize) +
+         "{\"expect\":{\"events\":[{\"event\":\"RtcEngineEventHandler_onUserOffline\",\"args\":{}}]}}\n",
+     kUsage,
+     {},
+     "<stdin>:2: \"events\" must be an array of event names or {\"event\":NAME,\"data\":{...}}"},
 
     // the command line itself
     {"NoSubcommand", {}, "", kUsage, {}, "subcommand"},
@@ -1094,9 +1355,12 @@ TEST(ToolScenario, ReportsEveryMistakeAtOnce) {
 
 // Every expectation a shipped scenario writes is reported as held, one record per "expect" line.
 TEST(ToolScenario, ShippedScenariosHoldEveryExpectation) {
-  for (const char* file :
-       {"first_session.jsonl", "media_player.jsonl", "between_tests.jsonl", "threads.jsonl"}) {
-    const std::string path = kShippedScenarios + file;
+  std::vector<std::string> paths;
+  for (const auto& entry : std::filesystem::directory_iterator(kShippedScenarios)) {
+    if (entry.path().extension() == ".jsonl") paths.push_back(entry.path().string());
+  }
+  ASSERT_GE(paths.size(), 5u) << "the shipped scenarios are missing";
+  for (const std::string& path : paths) {
     std::ifstream scenario(path);
     ASSERT_TRUE(scenario) << path;
     std::set<std::size_t> expectLines;
@@ -1118,14 +1382,15 @@ TEST(ToolScenario, ShippedScenariosHoldEveryExpectation) {
   }
 }
 
-// The tool reaches the process-wide fake engine, mock table and journal through the harness library only: a
-// copy linked into the executable would be a second, unreachable engine. It loads that library and never
-// the six-export one beside it, which holds a fake engine of its own.
-TEST(ToolBinary, HoldsNoSecondFakeEngineMockTableOrJournal) {
+// The tool reaches the process-wide fake engine, mock table, journal and rules through the harness library
+// only: a copy linked into the executable would be a second, unreachable engine. It loads that library and
+// never the six-export one beside it, which holds a fake engine of its own.
+TEST(ToolBinary, HoldsNoSecondFakeEngineMockTableJournalOrRules) {
   const CommandResult symbols = runCommand({{KEST_NM, "-C", KEST_TRIGGER}, "", {}});
   ASSERT_EQ(symbols.status, kOk) << symbols.err;
   ASSERT_NE(symbols.out.find("listTriggerFamilies"), std::string::npos) << "no symbol table to check";
-  for (const char* global : {"kest::gFakeEngine", "kest::gMockTable", "kest::harness::gJournal"}) {
+  for (const char* global :
+       {"kest::gFakeEngine", "kest::gMockTable", "kest::harness::gJournal", "kest::harness::gRules"}) {
     EXPECT_EQ(symbols.out.find(global), std::string::npos) << global;
   }
 
