@@ -10,11 +10,11 @@ endif()
 set(KEST_STANDARD_HEADERS
   <algorithm> <cstddef> <cstdint> <cstring> <functional> <map> <memory> <mutex> <optional> <set> <string>
   <string_view> <utility> <vector>)
-# The two libraries, the fuzzers and the benchmarks.
+# The two libraries and kest-trigger. (Not the command-line parser's header: it compiles its functions into
+# every unit that includes it, so only the tool's main includes it.)
 set(KEST_LIBRARY_HEADERS <nlohmann/json.hpp> <spdlog/spdlog.h> ${KEST_STANDARD_HEADERS})
 # The stand-in binding library, which knows nothing of the logger.
 set(KEST_WRAPPER_HEADERS <nlohmann/json.hpp> ${KEST_STANDARD_HEADERS})
-set(KEST_TOOL_HEADERS <CLI/CLI.hpp> ${KEST_LIBRARY_HEADERS})
 set(KEST_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h> ${KEST_LIBRARY_HEADERS})
 
 # kest_precompile_headers(<target> HEADERS <header>... | REUSE_FROM <target>): a target's own precompiled
