@@ -10,8 +10,8 @@ endif()
 set(KEST_STANDARD_HEADERS
   <algorithm> <cstddef> <cstdint> <cstring> <functional> <map> <memory> <mutex> <optional> <set> <string>
   <string_view> <utility> <vector>)
-# The two libraries and kest-trigger. (Not the command-line parser's header: it compiles its functions into
-# every unit that includes it, so only the tool's main includes it.)
+# The two libraries. (Not kest-trigger, nor its tests: measured, precompiling its few units' headers cost more
+# than it saved, and the command-line parser's header defines objects that every unit including it builds.)
 set(KEST_LIBRARY_HEADERS <nlohmann/json.hpp> <spdlog/spdlog.h> ${KEST_STANDARD_HEADERS})
 # The stand-in binding library, which knows nothing of the logger.
 set(KEST_WRAPPER_HEADERS <nlohmann/json.hpp> ${KEST_STANDARD_HEADERS})
