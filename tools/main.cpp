@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tools/commands.h"
+#include "tools/events_reference.h"
 
 namespace {
 
@@ -57,6 +58,8 @@ int main(int argc, char** argv) {
   CLI::App* events =
       app.add_subcommand("events", "List every event the library knows, by family, with counts");
   events->add_option("prefix", prefix, "Only the events whose name begins with this");
+  bool markdown = false;
+  events->add_flag("--markdown", markdown, "Write the events reference (docs/events.md) instead");
 
   std::string event;
   std::string eventJson = "{}";
@@ -179,6 +182,7 @@ int main(int argc, char** argv) {
   configureLogging(verbose);
   kest::tool::Output output(std::cout, pretty);
   try {
+    if (*events && markdown) return kest::tool::writeEventsReference(std::cout, prefix, pretty);
     if (*events) return kest::tool::listEvents(output, prefix);
     if (*fire) {
       return kest::tool::fireEvent(output, event, eventJson,

@@ -31,8 +31,9 @@ function jsBlocks(file) {
 
 const withExamples = documents().filter((file) => jsBlocks(file).length > 0);
 
-test('the README has JavaScript examples', () => {
+test('the README and docs/javascript.md have JavaScript examples', () => {
   assert.ok(withExamples.includes('README.md'));
+  assert.ok(withExamples.includes(path.join('docs', 'javascript.md')));
 });
 
 for (const file of withExamples) {

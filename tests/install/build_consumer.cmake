@@ -2,30 +2,53 @@
 # a fresh prefix, then this source tree built against an outside binding library (OUTSIDE_LIBRARY, a copy of
 # the stand-in under another name) and installed into another. Against each prefix: the consumer project
 # (CMake package, C++ layer, GoogleTest, the README's C++ test) built and run, the fixture's failure output
-# checked, and a C program built from the pkg-config file alone, as a Makefile would, run with no library
-# path. Every program runs under the installed leak suppressions only.
+# checked, and a C program and each C block of the documents built from the pkg-config file alone, as a
+# Makefile would, run with no library path. Every program runs under the installed leak suppressions only.
 # Run with cmake -P and -D SOURCE_DIR, BUILD_DIR, WORK_DIR, CONSUMER_DIR, GENERATOR, C_COMPILER, CXX_COMPILER,
 # C_FLAGS, CXX_FLAGS, LINKER_FLAGS, LIBDIR, BUILT_BINDING (the file name of the binding library BUILD_DIR links),
 # OUTSIDE_LIBRARY.
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 
-# The README's C++ test: the first ```cpp block of its "## C++" section, as written.
-file(READ ${SOURCE_DIR}/README.md readme)
-string(FIND "${readme}" "\n## C++\n" section)
-if(section EQUAL -1)
-  message(FATAL_ERROR "README.md has no \"## C++\" section")
+# The documents' C and C++ blocks, as written: the one ```cpp block (the README's C++ test) goes into the
+# consumer's GoogleTest suite; each ```c block is a whole program, built from the pkg-config file and run.
+file(GLOB documents ${SOURCE_DIR}/docs/*.md)
+list(SORT documents)
+set(cpp_blocks "")
+set(c_blocks "")
+foreach(document ${SOURCE_DIR}/README.md ${documents})
+  file(READ ${document} text)
+  # Each block: from its opening fence's line to the closing fence.
+  string(REGEX MATCH "(^|\n)```(cpp|c)\n" fence "${text}")
+  while(NOT fence STREQUAL "")
+    set(language ${CMAKE_MATCH_2})
+    string(FIND "${text}" "${fence}" start)
+    string(LENGTH "${fence}" fence_length)
+    math(EXPR start "${start} + ${fence_length}")
+    string(SUBSTRING "${text}" ${start} -1 text)
+    string(FIND "${text}" "\n```\n" end)
+    if(end EQUAL -1)
+      message(FATAL_ERROR "${document}: a ```${language} block is not closed")
+    endif()
+    string(SUBSTRING "${text}" 0 ${end} block)
+    list(LENGTH ${language}_blocks index)
+    set(block_file ${WORK_DIR}/doc_block_${index}.${language})
+    file(WRITE ${block_file} "${block}\n")
+    list(APPEND ${language}_blocks ${block_file})
+    string(SUBSTRING "${text}" ${end} -1 text)
+    string(REGEX MATCH "(^|\n)```(cpp|c)\n" fence "${text}")
+  endwhile()
+endforeach()
+list(LENGTH cpp_blocks cpp_count)
+if(NOT cpp_count EQUAL 1)
+  message(FATAL_ERROR "the documents hold ${cpp_count} cpp blocks: the one the consumer suite runs is the "
+                      "README's C++ test, and a second one would be run by nothing")
 endif()
-string(SUBSTRING "${readme}" ${section} -1 readme)
-string(FIND "${readme}" "\n```cpp\n" block_start)
-if(block_start EQUAL -1)
-  message(FATAL_ERROR "the README's C++ section has no cpp block")
+file(RENAME ${cpp_blocks} ${WORK_DIR}/readme_test.cpp)
+list(LENGTH c_blocks c_count)
+if(c_count EQUAL 0)
+  message(FATAL_ERROR "docs/c-interface.md has no c block")
 endif()
-math(EXPR block_start "${block_start} + 8")
-string(SUBSTRING "${readme}" ${block_start} -1 readme)
-string(FIND "${readme}" "\n```\n" block_end)
-string(SUBSTRING "${readme}" 0 ${block_end} readme_test)
-file(WRITE ${WORK_DIR}/readme_test.cpp "${readme_test}\n")
 
 separate_arguments(c_flags UNIX_COMMAND "${C_FLAGS}")
 separate_arguments(linker_flags UNIX_COMMAND "${LINKER_FLAGS}")
@@ -70,6 +93,11 @@ function(check_prefix name prefix binding)
   separate_arguments(pc_flags UNIX_COMMAND "${pc_flags}")
   run(${C_COMPILER} ${c_flags} ${CONSUMER_DIR}/consumer.c ${pc_flags} ${linker_flags} -o ${build}/consumer_pkgconfig)
   run_consumer(${prefix} ${build}/consumer_pkgconfig ${binding})
+  foreach(block ${c_blocks})
+    get_filename_component(program ${block} NAME_WE)
+    run(${C_COMPILER} ${c_flags} -x c ${block} ${pc_flags} ${linker_flags} -o ${build}/${program})
+    run_consumer(${prefix} ${build}/${program})
+  endforeach()
 endfunction()
 
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/prefix)

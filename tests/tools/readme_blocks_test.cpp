@@ -1,12 +1,16 @@
 // The tool's blocks in README.md and docs/*.md, run as they stand: each "$ kest-trigger ..." command's
 // standard output must be the lines shown after it (a line "..." stands for any lines; what the block shows
-// as "(standard error) ..." need only appear there in some wording), and each scenario block (JSON lines
-// only) must run to exit status 0.
+// as "(standard error) ..." need only appear there in some wording), a ```text block after a line
+// "<!-- the output of: kest-trigger ... -->" must be that command's output, and each scenario block
+// (```jsonl, or JSON lines only) must run to exit status 0. Every other block must be of a kind another test
+// runs (python, js, c, cpp) or a ```sh block of commands for the reader's own shell.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -22,10 +26,19 @@ constexpr char kTool[] = "kest-trigger";
 constexpr char kStandardError[] = "(standard error)";
 constexpr char kElision[] = "...";
 constexpr char kFence[] = "```";
+constexpr char kOutputOf[] = "<!-- the output of: ";
+constexpr char kCommentEnd[] = " -->";
+constexpr char kScenarioLanguage[] = "jsonl";
+constexpr char kOutputLanguage[] = "text";
+// Run by python/tests/test_readme.py, js/test/readme.test.js and tests/install/build_consumer.cmake; "sh"
+// holds commands for the reader's shell (install steps, by-hand runs of what CTest runs).
+constexpr const char* kRunElsewhere[] = {"python", "js", "c", "cpp", "sh"};
 
 struct Block {
   std::string file;
-  std::size_t line;  // of the opening fence
+  std::size_t line;      // of the opening fence
+  std::string language;  // what follows the opening fence
+  std::string before;    // the last line before the opening fence that is not empty
   std::vector<std::string> lines;
 };
 
@@ -48,6 +61,7 @@ std::vector<Block> fencedBlocks() {
     std::ifstream in(file);
     std::size_t number = 0;
     std::optional<Block> open;
+    std::string before;
     for (std::string line; std::getline(in, line);) {
       ++number;
       if (startsWith(line, kFence)) {
@@ -55,10 +69,12 @@ std::vector<Block> fencedBlocks() {
           blocks.push_back(std::move(*open));
           open.reset();
         } else {
-          open = Block{file, number, {}};
+          open = Block{file, number, line.substr(sizeof(kFence) - 1), before, {}};
         }
       } else if (open) {
         open->lines.push_back(line);
+      } else if (!line.empty()) {
+        before = line;
       }
     }
   }
@@ -118,6 +134,7 @@ std::vector<ShownCommand> toolCommands(const Block& block) {
 }
 
 bool isScenario(const Block& block) {
+  if (block.language == kScenarioLanguage) return true;
   bool any = false;
   for (const std::string& line : block.lines) {
     if (line.empty()) continue;
@@ -150,6 +167,51 @@ TEST(ReadmeBlocks, EveryToolCommandPrintsWhatTheDocumentsShow) {
     }
   }
   EXPECT_GT(checked, 0u) << "no \"$ kest-trigger\" command in the documents";
+}
+
+// The command a ```text block shows the output of, from the comment line before it.
+std::optional<std::string> outputOf(const Block& block) {
+  if (block.language != kOutputLanguage || !startsWith(block.before, kOutputOf)) return std::nullopt;
+  const std::string rest = block.before.substr(sizeof(kOutputOf) - 1);
+  const std::size_t end = rest.rfind(kCommentEnd);
+  if (end == std::string::npos) return std::nullopt;
+  return rest.substr(0, end);
+}
+
+TEST(ReadmeBlocks, EveryShownOutputIsWhatTheCommandPrints) {
+  std::size_t checked = 0;
+  for (const Block& block : fencedBlocks()) {
+    const std::optional<std::string> command = outputOf(block);
+    if (!command) continue;
+    SCOPED_TRACE(block.file + ":" + std::to_string(block.line) + ": " + *command);
+    ASSERT_TRUE(startsWith(*command, kTool)) << "only the tool's output is checked";
+    const CommandResult result = runCommand({{"/bin/sh", "-c",
+                                              "cd '" + std::string(KEST_SOURCE_DIR) + "' && '" +
+                                                  KEST_TRIGGER + "'" + command->substr(sizeof(kTool) - 1)},
+                                             "",
+                                             {}});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(matches(block.lines, 0, linesOf(result.out), 0)) << "shown:\n"
+                                                                 << joined(block.lines) << "printed:\n"
+                                                                 << result.out;
+    ++checked;
+  }
+  EXPECT_GT(checked, 0u) << "no shown output in the documents (the README shows the demo's)";
+}
+
+// A block no test runs would go stale unseen.
+TEST(ReadmeBlocks, EveryBlockIsOneTheTestsRun) {
+  for (const Block& block : fencedBlocks()) {
+    const bool elsewhere = std::find(std::begin(kRunElsewhere), std::end(kRunElsewhere), block.language) !=
+                           std::end(kRunElsewhere);
+    const bool here = isScenario(block) || !toolCommands(block).empty() || outputOf(block).has_value();
+    EXPECT_TRUE(elsewhere || here)
+        << block.file << ":" << block.line << ": a ```" << block.language
+        << " block that no test runs: tag it python, js, c, cpp, jsonl or sh, show "
+           "\"$ kest-trigger\" commands with their output, or precede a ```text "
+           "block with \""
+        << kOutputOf << "kest-trigger ..." << kCommentEnd << "\"";
+  }
 }
 
 TEST(ReadmeBlocks, EveryScenarioBlockRuns) {
