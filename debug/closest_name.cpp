@@ -25,8 +25,10 @@ std::size_t editDistance(std::string_view from, std::string_view to) {
 }
 
 std::optional<std::string> closestName(const std::vector<std::string_view>& candidates, std::string_view name) {
+  // A short name is a misspelling of another only if few of its letters differ.
+  const std::size_t edits = std::min(kMaxSuggestionEdits, std::max<std::size_t>(1, name.size() / 3));
   std::optional<std::string> best;
-  std::size_t bestDistance = kMaxSuggestionEdits + 1;
+  std::size_t bestDistance = edits + 1;
   for (std::string_view candidate : candidates) {
     const std::size_t distance = editDistance(name, candidate);
     if (distance < bestDistance) {

@@ -15,7 +15,8 @@ inline constexpr std::size_t kMaxSuggestionEdits = 3;
 // Case-insensitive edit distance: a wrong letter case counts as no edit.
 std::size_t editDistance(std::string_view from, std::string_view to);
 
-// The candidate nearest `name` within kMaxSuggestionEdits edits (the first of equals), if any.
+// The candidate nearest `name` (the first of equals), if one is within a few edits: at most a third of the
+// name's letters, and kMaxSuggestionEdits.
 std::optional<std::string> closestName(const std::vector<std::string_view>& candidates, std::string_view name);
 
 // Every event name the library knows, in the order the families are listed.

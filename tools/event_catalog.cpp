@@ -1,10 +1,9 @@
 #include "tools/event_catalog.h"
 
 #include <algorithm>
-#include <cctype>
-#include <numeric>
 #include <utility>
 
+#include "debug/closest_name.h"
 #include "debug/rtc/event_triggers/trigger_dispatcher.h"
 
 namespace kest::tool {
@@ -27,29 +26,10 @@ constexpr std::pair<std::string_view, std::string_view> kEventsForwardedUnderAno
 constexpr std::string_view kSpectrumPrefix = "AudioSpectrumObserver_";
 constexpr std::size_t kSpectrumForwards = 2;
 
-// Further than this many single-letter edits, a name is not taken for a misspelling.
-constexpr std::size_t kMaxSuggestionEdits = 3;
-
 bool beginsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
-// Case-insensitive edit distance: a wrong letter case counts as no edit.
-std::size_t editDistance(std::string_view from, std::string_view to) {
-  std::vector<std::size_t> previous(to.size() + 1);
-  std::iota(previous.begin(), previous.end(), 0);
-  std::vector<std::size_t> current(to.size() + 1);
-  for (std::size_t i = 1; i <= from.size(); ++i) {
-    current[0] = i;
-    for (std::size_t j = 1; j <= to.size(); ++j) {
-      const bool same = std::tolower(static_cast<unsigned char>(from[i - 1])) ==
-                        std::tolower(static_cast<unsigned char>(to[j - 1]));
-      current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (same ? 0 : 1)});
-    }
-    std::swap(previous, current);
-  }
-  return previous[to.size()];
-}
 
 }  // namespace
 
@@ -95,17 +75,7 @@ ExpectedForwards expectedForwards(std::string_view event) {
 }
 
 std::optional<std::string> closestName(const std::vector<std::string>& names, std::string_view name) {
-  const std::size_t edits = std::min(kMaxSuggestionEdits, std::max<std::size_t>(1, name.size() / 3));
-  std::optional<std::string> best;
-  std::size_t bestDistance = edits + 1;
-  for (const std::string& candidate : names) {
-    const std::size_t distance = editDistance(name, candidate);
-    if (distance < bestDistance) {
-      bestDistance = distance;
-      best = candidate;
-    }
-  }
-  return best;
+  return kest::closestName(std::vector<std::string_view>(names.begin(), names.end()), name);
 }
 
 std::optional<std::string> closestEvent(const std::vector<EventFamily>& families, std::string_view name) {

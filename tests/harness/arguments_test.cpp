@@ -126,7 +126,7 @@ TEST_F(Arguments, RefusesWhatTheCallbackCannotTakeWithOneRecordAndNoCallback) {
       {kRecorderInfo, "null",
        "MediaRecorderObserver_onRecorderInfoUpdated: expected an object of the event's parameters, got null"},
       {kRecorderInfo, R"({"userId":1})",
-       "MediaRecorderObserver_onRecorderInfoUpdated: unknown member \"userId\" (did you mean \"uid\"?); the members are channelId, "
+       "MediaRecorderObserver_onRecorderInfoUpdated: unknown member \"userId\"; the members are channelId, "
        "uid, "
        "info"},
       {kRecorderInfo, R"({"info":{"name":"x"}})",
@@ -157,7 +157,7 @@ TEST_F(Arguments, RefusesWhatTheCallbackCannotTakeWithOneRecordAndNoCallback) {
        "RtcEngineEventHandler_onAudioVolumeIndication: speakerNumber: expected the length of speakers, 10, "
        "got 3"},
       {kVolumes, R"({"speakers":[{"userId":1},{"pitch":2}]})",
-       "RtcEngineEventHandler_onAudioVolumeIndication: speakers[1]: unknown member \"pitch\" (did you mean \"pitchHz\"?); the members "
+       "RtcEngineEventHandler_onAudioVolumeIndication: speakers[1]: unknown member \"pitch\"; the members "
        "are "
        "userId, volume, voiceDetected, pitchHz"},
       {kVolumes, R"({"speakers":{}})",
