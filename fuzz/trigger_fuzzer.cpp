@@ -156,7 +156,7 @@ class ArgumentBuilder {
     }
     const std::string type = described.at("type").get<std::string>();
     if (type == "text" && described.contains("capacity")) {
-      nlohmann::json chosen = text();
+      nlohmann::json chosen = textValue();
       wrong = wrong || chosen.get_ref<const std::string&>().size() >= described.at("capacity").get<std::size_t>();
       return chosen;
     }
@@ -193,7 +193,7 @@ class ArgumentBuilder {
     if (type == "bool") return input_.ConsumeBool();
     if (type == "float") return input_.ConsumeFloatingPointInRange<float>(-1e6F, 1e6F);
     if (type == "double") return input_.ConsumeFloatingPoint<double>();
-    if (type == "text") return input_.ConsumeBool() ? nlohmann::json(nullptr) : text();
+    if (type == "text") return input_.ConsumeBool() ? nlohmann::json(nullptr) : textValue();
     if (type == "int8") return input_.ConsumeIntegral<int8_t>();
     if (type == "uint8") return input_.ConsumeIntegral<uint8_t>();
     if (type == "int16") return input_.ConsumeIntegral<int16_t>();
@@ -203,6 +203,14 @@ class ArgumentBuilder {
     if (type == "int64") return input_.ConsumeIntegral<int64_t>();
     if (type == "uint64") return input_.ConsumeIntegral<uint64_t>();
     kest::fuzz::fail("a described type with no value", 0);
+  }
+
+  // A text argument or field: one holding NUL would be cut short at the callback, so the trigger refuses it
+  // (a buffer takes NUL bytes).
+  nlohmann::json textValue() {
+    nlohmann::json chosen = text();
+    if (chosen.get_ref<const std::string&>().find('\0') != std::string::npos) wrong = true;
+    return chosen;
   }
 
   nlohmann::json text() {
