@@ -97,9 +97,8 @@ void emit(const KestDebugApiEngine& engine, const RuleAnswer& rule, uint64_t cal
 }  // namespace
 
 int32_t HarnessCalls::callApi(KestDebugApiEngine& engine, ApiCallParams* params) {
-  DeliveryQueue& queue = deliveries();
   // Registrations made by the call must not race with the delivery thread's observer lookups.
-  std::unique_lock<std::recursive_mutex> serialised(queue.registrations());
+  std::unique_lock<std::recursive_mutex> serialised(deliveries().registrations());
   int32_t code = engine.forward(params);
   const int32_t realCode = code;
   MockApplied mock = MockApplied::kNone;
@@ -118,9 +117,9 @@ int32_t HarnessCalls::callApi(KestDebugApiEngine& engine, ApiCallParams* params)
   const uint64_t seq = gJournal.recordCall(engine.harnessId, params, realCode, code, mock,
                                            rule ? rule->id : 0, rule && rule->answers());
   if (!rule || rule->emits->empty()) return code;
-  // Queued emits are made holding the lock, which their observer check takes again; emits fired at once run
-  // callbacks, which never run under it.
-  if (queue.mode() != DeliveryQueue::kOnDeliveryThread) serialised.unlock();
+  // Emits fired at once run callbacks, which never run under the lock; queued ones would wake the delivery
+  // thread only for it to wait for the lock.
+  serialised.unlock();
   emit(engine, *rule, seq, params->data);
   return code;
 }
