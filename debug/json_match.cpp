@@ -41,4 +41,39 @@ bool jsonMatches(const nlohmann::json& pattern, const nlohmann::json& value) {
   return pattern == value;
 }
 
+namespace {
+
+std::string pathTo(const std::string& path, const std::string& part) {
+  return path.empty() ? part : path + "." + part;
+}
+
+}  // namespace
+
+void jsonDifferences(const nlohmann::json& pattern, const nlohmann::json* value, const std::string& path,
+                     std::vector<JsonDifference>& out, bool exact) {
+  if (value == nullptr) {
+    out.push_back({path, pattern, std::nullopt});
+    return;
+  }
+  if (pattern.is_object() && value->is_object()) {
+    for (const auto& [name, member] : pattern.items()) {
+      const auto found = value->find(name);
+      jsonDifferences(member, found == value->end() ? nullptr : &*found, pathTo(path, name), out, exact);
+    }
+    if (exact) {
+      for (const auto& [name, member] : value->items()) {
+        if (!pattern.contains(name)) out.push_back({pathTo(path, name), std::nullopt, member});
+      }
+    }
+    return;
+  }
+  if (pattern.is_array() && value->is_array() && pattern.size() == value->size()) {
+    for (std::size_t index = 0; index < pattern.size(); ++index) {
+      jsonDifferences(pattern[index], &(*value)[index], pathTo(path, std::to_string(index)), out, exact);
+    }
+    return;
+  }
+  if (!jsonMatches(pattern, *value)) out.push_back({path, pattern, *value});
+}
+
 }  // namespace kest

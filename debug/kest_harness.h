@@ -307,6 +307,42 @@ KEST_API int32_t KestAdvanceClock(int32_t ms);
  * below 1 or a negative timeout; -3 on the delivery thread. */
 KEST_API int32_t KestWaitForJournal(const char* filterJson, int32_t count, int32_t timeoutMs);
 
+/* ---- Checking what the binding layer did ----
+ * Filters are those of KestWaitForJournal; a bad one answers -2 with one "exception: {}" record. */
+
+/* The journal entries the filter `filterJson` (borrowed) selects, oldest first, as KestJournalJson writes
+ * them: {"entries":[...]}, snprintf-style (see above). */
+KEST_API int32_t KestFindJournalJson(const char* filterJson, char* out, int32_t capacity);
+
+/* Up to three entries closest to the filter, closest first, each with where it differs (empty for an entry
+ * the filter selects), snprintf-style:
+ *   {"nearMisses":[{"entry":{...},"differences":[{"path":"data.channel","expected":"lobby","actual":"hall"}]}]}
+ * A path names members and array indexes joined by dots ("code", "data.users.0.uid"); a member the entry
+ * lacks has no "actual"; data that is not JSON differs as a whole ("data", with the text as "actual").
+ * Closeness: an entry of the filter's kind first, then by name (the filter's own, then by fewest letters
+ * changed), then by fewest differences; among equals the oldest first. */
+KEST_API int32_t KestNearMissJson(const char* filterJson, char* out, int32_t capacity);
+
+/* The journal as a test keeps it to compare with a later run, snprintf-style: pretty-printed JSON, two
+ * spaces per level, ending in a newline, {"entries":[...]} ("dropped" first when the limit dropped some),
+ * the same bytes for the same calls and triggers whatever ran before: "seq" and "causedBy", "engine",
+ * "fakeEngine", "delivery" and "rule" are numbered from 1 in the order they first appear, and each entry's
+ * "data" is the value its text holds (the text itself when it is not JSON). */
+KEST_API int32_t KestJournalSnapshotJson(char* out, int32_t capacity);
+
+/* What the binding layer's tests reached since the library was loaded or KestSurfaceClear, kept across
+ * KestReset and the journal's clear and limit (a journal that records nothing still counts), snprintf-style:
+ *   {"apis":{"RtcEngine_joinChannel":{"calls":3,"changed":1},...},
+ *    "events":{"RtcEngineEventHandler_onJoinChannelSuccess":{"triggered":2,"delivered":1},...}}
+ * Every event of the library is listed, those never triggered with 0; every API called is listed. An event
+ * is "triggered" by either trigger of either engine kind in either delivery mode, whatever the answer, and
+ * "delivered" when its callback ran and returned (a trigger answered 0 in mode 0, a delivery "delivered").
+ * A call is "changed" when a mock's or a rule's code or result answered it. */
+KEST_API int32_t KestSurfaceJson(char* out, int32_t capacity);
+
+/* Zeroes the surface counts. */
+KEST_API void KestSurfaceClear(void);
+
 /* ---- Log records ----
  * Until one of these is called, the library logs exactly as libKestDebugger.so does: to spdlog's default
  * logger, untouched. Levels are spdlog's: 0 trace, 1 debug, 2 info, 3 warning, 4 error, 5 critical, 6 off. */

@@ -1,7 +1,10 @@
 #include "debug/harness/call_journal.h"
 
 #include <algorithm>
+#include <map>
 #include <nlohmann/json.hpp>
+
+#include "debug/closest_name.h"
 
 namespace kest {
 namespace {
@@ -31,18 +34,6 @@ const char* mockName(MockApplied mock) {
   return "none";
 }
 
-const char* kindName(JournalKind kind) {
-  switch (kind) {
-    case JournalKind::kTrigger:
-      return "trigger";
-    case JournalKind::kDelivery:
-      return "delivery";
-    case JournalKind::kCall:
-      break;
-  }
-  return "call";
-}
-
 const char* outcomeName(DeliveryOutcome outcome) {
   switch (outcome) {
     case DeliveryOutcome::kObserverGone:
@@ -63,6 +54,18 @@ Json textOrNull(bool has, const std::string& text) {
 }
 
 }  // namespace
+
+const char* kindName(JournalKind kind) {
+  switch (kind) {
+    case JournalKind::kTrigger:
+      return "trigger";
+    case JournalKind::kDelivery:
+      return "delivery";
+    case JournalKind::kCall:
+      break;
+  }
+  return "call";
+}
 
 template <class Json>
 Json entryJson(const JournalEntry& entry) {
@@ -117,10 +120,20 @@ void fillEvent(JournalEntry& entry, JournalKind kind, JournalTarget target, int3
 
 }  // namespace
 
-template <class Fill>
-uint64_t CallJournal::record(const ApiCallParams* params, Fill fill) {
-  if (!recording()) return 0;
+namespace {
+
+std::string_view nameOf(const ApiCallParams* params) {
+  return params != nullptr && params->name != nullptr ? std::string_view(params->name) : std::string_view();
+}
+
+}  // namespace
+
+template <class Count, class Fill>
+uint64_t CallJournal::record(const ApiCallParams* params, Count count, Fill fill) {
+  const bool counting = countingSurface_.load(std::memory_order_relaxed) && !nameOf(params).empty();
+  if (!counting && !recording()) return 0;
   std::lock_guard<std::mutex> guard(lock_);
+  if (counting) count(nameOf(params));
   JournalEntry* const entry = nextSlot();
   if (entry == nullptr) return 0;
   copyTexts(params, *entry);
@@ -131,7 +144,10 @@ uint64_t CallJournal::record(const ApiCallParams* params, Fill fill) {
 
 uint64_t CallJournal::recordCall(int32_t engineId, const ApiCallParams* params, int32_t realCode, int32_t code,
                                  MockApplied mock, int32_t rule, bool ruleAnswered) {
-  return record(params, [&](JournalEntry& entry) {
+  const auto count = [&](std::string_view name) {
+    surface_.countCall(name, mock != MockApplied::kNone || ruleAnswered);
+  };
+  return record(params, count, [&](JournalEntry& entry) {
     entry.kind = JournalKind::kCall;
     entry.withArguments = false;
     entry.delivery = 0;
@@ -150,7 +166,9 @@ uint64_t CallJournal::recordCall(int32_t engineId, const ApiCallParams* params, 
 void CallJournal::recordTrigger(JournalTarget target, int32_t engineId, const ApiCallParams* params,
                                 int32_t code, bool withArguments, uint64_t delivery, int32_t delayMs,
                                 JournalCause cause) {
-  record(params, [&](JournalEntry& entry) {
+  // A trigger answered 0 without a delivery to come ran its callback inside the call.
+  const auto count = [&](std::string_view name) { surface_.countTrigger(name, code == 0 && delivery == 0); };
+  record(params, count, [&](JournalEntry& entry) {
     fillEvent(entry, JournalKind::kTrigger, target, engineId, code, delivery, cause);
     entry.withArguments = withArguments;
     entry.delayMs = delayMs;
@@ -160,7 +178,10 @@ void CallJournal::recordTrigger(JournalTarget target, int32_t engineId, const Ap
 void CallJournal::recordDelivery(JournalTarget target, int32_t engineId, const ApiCallParams* params,
                                  uint64_t delivery, DeliveryOutcome outcome, int32_t code,
                                  JournalCause cause) {
-  record(params, [&](JournalEntry& entry) {
+  const auto count = [&](std::string_view name) {
+    surface_.countDelivery(name, outcome == DeliveryOutcome::kDelivered);
+  };
+  record(params, count, [&](JournalEntry& entry) {
     fillEvent(entry, JournalKind::kDelivery, target, engineId, code, delivery, cause);
     entry.outcome = outcome;
   });
@@ -197,6 +218,126 @@ std::string CallJournal::json() const {
     }
   }
   return journal.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+std::string CallJournal::json(const std::function<bool(const JournalEntry&)>& select) const {
+  nlohmann::ordered_json found;
+  nlohmann::ordered_json& entries = found["entries"] = nlohmann::ordered_json::array();
+  forEach([&](const JournalEntry& entry) {
+    if (select(entry)) entries.push_back(entryJson<nlohmann::ordered_json>(entry));
+  });
+  return found.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+namespace {
+
+// Numbers counted from 1 in the order they are first met; 0 stays 0 (none).
+class Renumbering {
+ public:
+  uint64_t operator()(uint64_t number) {
+    if (number == 0) return 0;
+    return numbers_.emplace(number, numbers_.size() + 1).first->second;
+  }
+
+ private:
+  std::map<uint64_t, uint64_t> numbers_;
+};
+
+}  // namespace
+
+std::string CallJournal::snapshot() const {
+  std::vector<nlohmann::ordered_json> entries;
+  uint64_t dropped = 0;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    dropped = dropped_;
+    entries.reserve(count_);
+    for (std::size_t index = 0; index < count_; ++index) {
+      entries.push_back(entryJson<nlohmann::ordered_json>(slots_[(head_ + index) % slots_.size()]));
+    }
+  }
+  Renumbering seqs;
+  Renumbering engines;
+  Renumbering fakeEngines;
+  Renumbering deliveryNumbers;
+  Renumbering rules;
+  // A cause is renumbered with the entries; one the journal no longer holds keeps a number of its own.
+  for (const nlohmann::ordered_json& entry : entries) seqs(entry["seq"].get<uint64_t>());
+  const auto renumber = [](nlohmann::ordered_json& entry, const char* member, Renumbering& numbers) {
+    if (const auto found = entry.find(member); found != entry.end()) *found = numbers(found->get<uint64_t>());
+  };
+  for (nlohmann::ordered_json& entry : entries) {
+    renumber(entry, "seq", seqs);
+    renumber(entry, "causedBy", seqs);
+    renumber(entry, "engine", engines);
+    renumber(entry, "fakeEngine", fakeEngines);
+    renumber(entry, "delivery", deliveryNumbers);
+    renumber(entry, "rule", rules);
+    nlohmann::ordered_json& data = entry["data"];
+    if (data.is_string()) {
+      nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(data.get_ref<const std::string&>(), nullptr, false);
+      if (!parsed.is_discarded()) data = std::move(parsed);
+    }
+  }
+  nlohmann::ordered_json document;
+  if (dropped != 0) document["dropped"] = dropped;
+  document["entries"] = std::move(entries);
+  return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+std::string CallJournal::surfaceJson() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return surface_.json();
+}
+
+void CallJournal::clearSurface() {
+  std::lock_guard<std::mutex> guard(lock_);
+  surface_.clear();
+}
+
+void SurfaceCounts::countCall(std::string_view name, bool changed) {
+  Api& api = apis_[name];
+  ++api.calls;
+  api.changed += changed ? 1 : 0;
+}
+
+SurfaceCounts::Event* SurfaceCounts::event(std::string_view name) {
+  // Only the library's events are counted: a name that is none would be kept for nothing.
+  if (events_.empty()) {
+    for (const std::string_view known : knownEventNames()) events_[known];
+  }
+  return events_.find(name);
+}
+
+void SurfaceCounts::countTrigger(std::string_view name, bool delivered) {
+  if (Event* const counted = event(name)) {
+    ++counted->triggered;
+    counted->delivered += delivered ? 1 : 0;
+  }
+}
+
+void SurfaceCounts::countDelivery(std::string_view name, bool delivered) {
+  if (Event* const counted = event(name); counted != nullptr && delivered) ++counted->delivered;
+}
+
+std::string SurfaceCounts::json() const {
+  nlohmann::json surface;
+  nlohmann::json& events = surface["events"] = nlohmann::json::object();
+  for (const std::string_view name : knownEventNames()) {
+    const Event* const counted = events_.find(name);
+    const Event event = counted != nullptr ? *counted : Event{};
+    events[std::string(name)] = {{"triggered", event.triggered}, {"delivered", event.delivered}};
+  }
+  nlohmann::json& apis = surface["apis"] = nlohmann::json::object();
+  apis_.forEach([&](const std::string& name, const Api& api) {
+    apis[name] = {{"calls", api.calls}, {"changed", api.changed}};
+  });
+  return surface.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void SurfaceCounts::clear() {
+  events_.clear();
+  apis_.clear();
 }
 
 std::size_t CallJournal::size() const {

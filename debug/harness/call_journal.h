@@ -10,10 +10,12 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "debug/kest_debugger.h"
 #include "debug/mock_table.h"
+#include "debug/name_map.h"
 
 namespace kest {
 
@@ -57,6 +59,34 @@ struct JournalEntry {
   uint32_t bufferCount = 0;
 };
 
+// How often each event was triggered and delivered (its callback ran and returned) and each API called and
+// changed (a mock's or a rule's code or result answered), since the library was loaded or the counts were
+// cleared: kept across the journal's clears and limits. Counted by the journal, under its lock.
+class SurfaceCounts {
+ public:
+  void countCall(std::string_view name, bool changed);
+  void countTrigger(std::string_view name, bool delivered);
+  void countDelivery(std::string_view name, bool delivered);
+  // {"events":{NAME:{"triggered":N,"delivered":N},...},"apis":{NAME:{"calls":N,"changed":N},...}}: every
+  // event the library knows (those never triggered at 0), every API called, each sorted by name.
+  std::string json() const;
+  void clear();
+
+ private:
+  struct Event {
+    uint64_t triggered = 0;
+    uint64_t delivered = 0;
+  };
+  struct Api {
+    uint64_t calls = 0;
+    uint64_t changed = 0;
+  };
+  Event* event(std::string_view name);
+
+  NameMap<Event> events_;  // every event of the library, once one was counted
+  NameMap<Api> apis_;
+};
+
 // Entries live in a ring of slots that grows up to the limit and is then reused, oldest first: once warm,
 // recording copies the texts into storage already there instead of allocating. A clear keeps the slots.
 class CallJournal {
@@ -76,6 +106,24 @@ class CallJournal {
 
   // {"dropped":N,"entries":[...]}; bytes that are not UTF-8 come out as U+FFFD.
   std::string json() const;
+  // {"entries":[...]} of the entries `select` keeps, oldest first, written as json() writes them.
+  std::string json(const std::function<bool(const JournalEntry&)>& select) const;
+  // The journal as a test keeps it to compare with a later run, pretty-printed, one member per line:
+  // {"entries":[...]} with every number that depends on what ran before the test (seq and causedBy, engine,
+  // fakeEngine, delivery and rule ids) counted from 1 in the order they first appear, and each entry's data
+  // parsed where it is JSON; "dropped" when entries were lost to the limit.
+  std::string snapshot() const;
+  // Calls `visit` with every entry held, oldest first, under the journal's lock: it must not call back in.
+  template <class Visit>
+  void forEach(Visit&& visit) const {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (std::size_t index = 0; index < count_; ++index) visit(slots_[(head_ + index) % slots_.size()]);
+  }
+  // The surface counts as SurfaceCounts::json() writes them, and their clear.
+  std::string surfaceJson() const;
+  void clearSurface();
+  // Whether entries are counted at all: off only to measure what counting costs.
+  void countSurface(bool on) { countingSurface_.store(on, std::memory_order_relaxed); }
   // Waits until `count` entries that `matches` selects have been recorded (those held when the wait begins
   // included; a clear or a change of limit starts the count again), for at most `timeout`: how many, or
   // nothing at the timeout. Each entry is matched once. `matches` runs under the journal's lock.
@@ -96,9 +144,10 @@ class CallJournal {
  private:
   // Whether an entry would be kept: checked before anything else, so a stopped journal costs one load.
   bool recording() const { return limit_.load(std::memory_order_relaxed) != 0; }
-  // Fills the next slot with the record's texts, then through `fill`, under the lock.
-  template <class Fill>
-  uint64_t record(const ApiCallParams* params, Fill fill);
+  // Counts the record through `count` and fills the next slot with its texts, then through `fill`, under the
+  // lock.
+  template <class Count, class Fill>
+  uint64_t record(const ApiCallParams* params, Count count, Fill fill);
   // The slot for a new entry, with its sequence number set (null when recording stopped meanwhile). The
   // caller fills the rest under the lock.
   JournalEntry* nextSlot();
@@ -114,9 +163,14 @@ class CallJournal {
   std::condition_variable recorded_;
   int waiters_ = 0;  // under lock_
   bool waitsAbandoned_ = false;
+  SurfaceCounts surface_;
+  std::atomic<bool> countingSurface_{true};
   std::atomic<int32_t> debugEngineIds_{0};
   std::atomic<int32_t> fakeEngineIds_{0};
 };
+
+// "call", "trigger" or "delivery", as an entry's text names its kind.
+const char* kindName(JournalKind kind);
 
 // The entry as the journal's text shows it.
 template <class Json>

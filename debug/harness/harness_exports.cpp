@@ -66,6 +66,12 @@ int32_t writeText(const std::string& text, char* out, int32_t capacity) {
   return clampedCount(text.size());
 }
 
+// A refused argument: one "exception: {}" record saying why, and -2.
+int32_t refuse(const std::string& why) {
+  spdlog::default_logger_raw()->log(spdlog::level::err, "exception: {}", why);
+  return KEST_BAD_ARGUMENT;
+}
+
 std::string eventsJson() {
   nlohmann::ordered_json families = nlohmann::ordered_json::array();
   for (const tevra::rtc::TriggerFamilyEvents& family : tevra::rtc::listTriggerFamilies()) {
@@ -177,17 +183,41 @@ KEST_API int32_t KestAdvanceClock(int32_t ms) { return kest::harness::deliveries
 KEST_API int32_t KestWaitForJournal(const char* filterJson, int32_t count, int32_t timeoutMs) {
   if (kest::harness::deliveries().onDeliveryThread()) return KEST_CALLED_FROM_CALLBACK;
   std::string refusal;
-  const std::optional<kest::harness::JournalFilter> filter = kest::harness::JournalFilter::parse(filterJson, refusal);
-  if (!filter || count < 1 || timeoutMs < 0) {
-    if (filter) refusal = count < 1 ? "journal wait: the count must be at least 1" : "journal wait: a negative timeout";
-    spdlog::default_logger_raw()->log(spdlog::level::err, "exception: {}", refusal);
-    return KEST_BAD_ARGUMENT;
-  }
+  std::optional<kest::harness::JournalFilter> filter = kest::harness::JournalFilter::parse(filterJson, refusal);
+  if (filter && count < 1) refusal = "journal wait: the count must be at least 1";
+  if (filter && timeoutMs < 0) refusal = "journal wait: a negative timeout";
+  if (!refusal.empty()) return kest::harness::refuse(refusal);
   const std::optional<std::size_t> matched = kest::harness::gJournal.waitFor(
       [&](const kest::JournalEntry& entry) { return filter->matches(entry); }, static_cast<std::size_t>(count),
       std::chrono::milliseconds(timeoutMs));
   return matched ? kest::harness::clampedCount(*matched) : KEST_TIMED_OUT;
 }
+
+KEST_API int32_t KestFindJournalJson(const char* filterJson, char* out, int32_t capacity) {
+  std::string refusal;
+  const std::optional<kest::harness::JournalFilter> filter = kest::harness::JournalFilter::parse(filterJson, refusal);
+  if (!filter) return kest::harness::refuse(refusal);
+  return kest::harness::writeText(
+      gJournal.json([&](const kest::JournalEntry& entry) { return filter->matches(entry); }), out, capacity);
+}
+
+KEST_API int32_t KestNearMissJson(const char* filterJson, char* out, int32_t capacity) {
+  constexpr std::size_t kNearMisses = 3;
+  std::string refusal;
+  const std::optional<kest::harness::JournalFilter> filter = kest::harness::JournalFilter::parse(filterJson, refusal);
+  if (!filter) return kest::harness::refuse(refusal);
+  return kest::harness::writeText(filter->nearMissJson(gJournal, kNearMisses), out, capacity);
+}
+
+KEST_API int32_t KestJournalSnapshotJson(char* out, int32_t capacity) {
+  return kest::harness::writeText(gJournal.snapshot(), out, capacity);
+}
+
+KEST_API int32_t KestSurfaceJson(char* out, int32_t capacity) {
+  return kest::harness::writeText(gJournal.surfaceJson(), out, capacity);
+}
+
+KEST_API void KestSurfaceClear(void) { gJournal.clearSurface(); }
 
 KEST_API int32_t KestListEventsJson(char* out, int32_t capacity) {
   return kest::harness::writeText(kest::harness::eventsJson(), out, capacity);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace kest {
 namespace {
@@ -50,8 +53,61 @@ const MatchCase kCases[] = {
 
 TEST(JsonMatch, MatchesAsEachCaseSays) {
   for (const MatchCase& test : kCases) {
-    EXPECT_EQ(jsonMatches(nlohmann::json::parse(test.pattern), nlohmann::json::parse(test.value)), test.matches)
-        << "pattern " << test.pattern << " against " << test.value;
+    const nlohmann::json pattern = nlohmann::json::parse(test.pattern);
+    const nlohmann::json value = nlohmann::json::parse(test.value);
+    EXPECT_EQ(jsonMatches(pattern, value), test.matches) << "pattern " << test.pattern << " against " << test.value;
+    // The differences agree with the match: none exactly when it matches.
+    std::vector<JsonDifference> differences;
+    jsonDifferences(pattern, &value, "", differences);
+    EXPECT_EQ(differences.empty(), test.matches) << "pattern " << test.pattern << " against " << test.value;
+  }
+}
+
+// Each difference as "path: expected -> actual", "-" for a side that has nothing.
+std::string shown(const std::vector<JsonDifference>& differences) {
+  std::string text;
+  for (const JsonDifference& difference : differences) {
+    text += (text.empty() ? "" : "; ") + difference.path + ": " +
+            (difference.expected ? difference.expected->dump() : "-") + " -> " +
+            (difference.actual ? difference.actual->dump() : "-");
+  }
+  return text;
+}
+
+struct DifferenceCase {
+  const char* pattern;
+  const char* value;  // null: absent
+  bool exact;
+  const char* differences;
+};
+
+// clang-format off
+const DifferenceCase kDifferenceCases[] = {
+    // The deepest place that differs, by member names and indexes; every one of them.
+    {R"({"channel":"lobby","uid":1})", R"({"channel":"hall","uid":1})",  false, "data.channel: \"lobby\" -> \"hall\""},
+    {R"({"a":{"b":[1,{"c":2}]}})",     R"({"a":{"b":[1,{"c":3}]}})",     false, "data.a.b.1.c: 2 -> 3"},
+    {R"({"a":1,"b":2})",               R"({"a":0,"b":0,"z":0})",         false, "data.a: 1 -> 0; data.b: 2 -> 0"},
+    // A missing member has nothing actual; the value absent as a whole likewise.
+    {R"({"token":"t"})",               R"({})",                          false, "data.token: \"t\" -> -"},
+    {R"({"a":1})",                     nullptr,                          false, "data: {\"a\":1} -> -"},
+    // Another type, or an array of another length: the place as a whole.
+    {R"({"a":{"b":1}})",               R"({"a":[1]})",                   false, "data.a: {\"b\":1} -> [1]"},
+    {R"([1,2])",                       R"([1,2,3])",                     false, "data: [1,2] -> [1,2,3]"},
+    {R"({"n":1})",                     R"({"n":1.0})",                   false, ""},
+    // Exact: members only the value has differ too, with nothing expected.
+    {R"({"a":1})",                     R"({"a":1,"b":[2]})",             true,  "data.b: - -> [2]"},
+    {R"({"a":{"b":1}})",               R"({"a":{"b":1}})",               true,  ""},
+};
+// clang-format on
+
+TEST(JsonMatch, DifferencesNameEachPathWithWhatWasExpectedAndWhatIsThere) {
+  for (const DifferenceCase& test : kDifferenceCases) {
+    const nlohmann::json pattern = nlohmann::json::parse(test.pattern);
+    const std::optional<nlohmann::json> value =
+        test.value == nullptr ? std::nullopt : std::optional<nlohmann::json>(nlohmann::json::parse(test.value));
+    std::vector<JsonDifference> differences;
+    jsonDifferences(pattern, value ? &*value : nullptr, "data", differences, test.exact);
+    EXPECT_EQ(shown(differences), test.differences) << test.pattern << " against " << (test.value ? test.value : "-");
   }
 }
 

@@ -58,7 +58,12 @@ namespace kest::test {
   X(KestSetClock)                                      \
   X(KestClock)                                         \
   X(KestAdvanceClock)                                  \
-  X(KestWaitForJournal)
+  X(KestWaitForJournal)                                \
+  X(KestFindJournalJson)                               \
+  X(KestNearMissJson)                                  \
+  X(KestJournalSnapshotJson)                           \
+  X(KestSurfaceJson)                                   \
+  X(KestSurfaceClear)
 
 struct HarnessExports {
 #define KEST_DECLARE_EXPORT(name) decltype(&::name) name = nullptr;

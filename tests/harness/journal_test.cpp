@@ -169,7 +169,8 @@ TEST_F(Harness, JournalDropsTheOldestBeyondItsLimitAndNeverReusesSequenceNumbers
 TEST_F(Harness, TextExportsFollowTheSnprintfContract) {
   const EnginePtr engine = newDebugEngine();
   callApi(*engine, kQuery);
-  for (int32_t (*write)(char*, int32_t) : {api.KestJournalJson, api.KestListEventsJson}) {
+  for (int32_t (*write)(char*, int32_t) :
+       {api.KestJournalJson, api.KestListEventsJson, api.KestJournalSnapshotJson, api.KestSurfaceJson}) {
     const std::string whole = readText(write);
     const auto length = static_cast<int32_t>(whole.size());
     ASSERT_LT(1, length);
