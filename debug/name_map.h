@@ -1,50 +1,88 @@
-// A map from names to values that finds by std::string_view without building a string and without
-// comparing against more than one stored name: API names share long prefixes, which a tree would compare
-// again at every level.
+// A map from names to values that finds by std::string_view without building a string and, but for a rare
+// clash of hashes, comparing against one stored name only: API names share long prefixes, which a tree would
+// compare again at every level.
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace kest {
+
+// Names share long prefixes ("RtcEngineEventHandler_on...") and differ in their length and last letters: a
+// hash of those is as good as one of every byte, at a fraction of its cost on every call.
+struct NameHash {
+  std::size_t operator()(std::string_view name) const noexcept {
+    constexpr std::size_t kWord = sizeof(uint64_t);
+    if (name.empty()) return 0;
+    uint64_t last = 0;
+    uint64_t before = 0;
+    const std::size_t lastBytes = name.size() < kWord ? name.size() : kWord;
+    std::memcpy(&last, name.data() + name.size() - lastBytes, lastBytes);
+    const std::size_t beforeBytes = name.size() - lastBytes < kWord ? name.size() - lastBytes : kWord;
+    std::memcpy(&before, name.data() + name.size() - lastBytes - beforeBytes, beforeBytes);
+    uint64_t hash = (last * 0x9E3779B97F4A7C15ULL) ^ (before * 0xC2B2AE3D27D4EB4FULL) ^ (name.size() * 0x165667B19E3779F9ULL);
+    hash ^= hash >> 29;
+    return static_cast<std::size_t>(hash);
+  }
+};
 
 template <class Value>
 class NameMap {
  public:
-  Value* find(std::string_view name) {
-    const auto found = nodes_.find(name);
-    return found == nodes_.end() ? nullptr : &found->second->value;
-  }
+  Value* find(std::string_view name) { return const_cast<Value*>(std::as_const(*this).find(name)); }
   const Value* find(std::string_view name) const {
-    const auto found = nodes_.find(name);
-    return found == nodes_.end() ? nullptr : &found->second->value;
+    const std::size_t at = indexOf(name, NameHash{}(name));
+    return at == kNone ? nullptr : &slots_[at].node->value;
   }
 
-  // The value of `name`, made with Value{} if there is none.
+  // The value of `name`, made with Value{} if there is none. Values stay where they are while the map grows.
   Value& operator[](std::string_view name) {
-    if (Value* found = find(name)) return *found;
-    auto node = std::make_unique<Node>(Node{std::string(name), Value{}});
-    // The key views the node's own copy of the name, which lives as long as the entry.
-    const std::string_view key = node->name;
-    return nodes_.emplace(key, std::move(node)).first->second->value;
+    const uint64_t hash = NameHash{}(name);
+    if (const std::size_t at = indexOf(name, hash); at != kNone) return slots_[at].node->value;
+    if ((size_ + 1) * 2 > slots_.size()) grow();
+    Slot& slot = slots_[freeSlot(hash)];
+    slot = {hash, std::make_unique<Node>(Node{std::string(name), Value{}})};
+    ++size_;
+    return slot.node->value;
   }
 
-  void erase(std::string_view name) { nodes_.erase(name); }
-  void clear() { nodes_.clear(); }
-  bool empty() const { return nodes_.empty(); }
-  std::size_t size() const { return nodes_.size(); }
+  void erase(std::string_view name) {
+    std::size_t hole = indexOf(name, NameHash{}(name));
+    if (hole == kNone) return;
+    slots_[hole].node.reset();
+    --size_;
+    // Later names of the same run move back into the hole unless their home slot lies after it.
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t next = (hole + 1) & mask; slots_[next].node; next = (next + 1) & mask) {
+      const std::size_t home = slots_[next].hash & mask;
+      const bool homeAfterHole = hole <= next ? hole < home && home <= next : hole < home || home <= next;
+      if (homeAfterHole) continue;
+      slots_[hole] = std::move(slots_[next]);
+      hole = next;
+    }
+  }
+
+  void clear() {
+    slots_.clear();
+    size_ = 0;
+  }
+  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return size_; }
 
   template <class Visit>
   void forEach(Visit&& visit) const {
-    for (const auto& entry : nodes_) visit(entry.second->name, entry.second->value);
+    for (const Slot& slot : slots_) {
+      if (slot.node) visit(slot.node->name, slot.node->value);
+    }
   }
 
  private:
@@ -52,7 +90,38 @@ class NameMap {
     std::string name;
     Value value;
   };
-  std::unordered_map<std::string_view, std::unique_ptr<Node>> nodes_;
+  // Open addressing with linear probing, at most half full: a lookup reads one slot, then the node it finds.
+  struct Slot {
+    uint64_t hash = 0;
+    std::unique_ptr<Node> node;  // null: free
+  };
+  static constexpr std::size_t kNone = ~std::size_t{0};
+  static constexpr std::size_t kFirstSize = 16;
+
+  std::size_t indexOf(std::string_view name, uint64_t hash) const {
+    if (slots_.empty()) return kNone;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      const Slot& slot = slots_[at];
+      if (!slot.node) return kNone;
+      if (slot.hash == hash && slot.node->name == name) return at;
+    }
+  }
+  std::size_t freeSlot(uint64_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = hash & mask;
+    while (slots_[at].node) at = (at + 1) & mask;
+    return at;
+  }
+  void grow() {
+    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(slots_.empty() ? kFirstSize : slots_.size() * 2));
+    for (Slot& slot : old) {
+      if (slot.node) slots_[freeSlot(slot.hash)] = std::move(slot);
+    }
+  }
+
+  std::vector<Slot> slots_;  // a power of two of them, or none
+  std::size_t size_ = 0;
 };
 
 // Whether a name may have been added, answered without a lock: a name never added is told apart, most of the
