@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "debug/json_match.h"
 #include "debug/rtc/event_triggers/trigger_framework.h"
 #include "tools/api_catalog.h"
 #include "tools/distinct_arguments.h"
@@ -132,7 +133,7 @@ int callApi(Output& output, const CallRequest& request) {
   return outcome.code >= 0 ? kExitOk : kExitFailed;
 }
 
-int runScenarioFile(Output& output, const std::string& path, std::ostream& errors) {
+int runScenarioFile(Output& output, const std::string& path, std::ostream& errors, const RunExtras& extras) {
   Scenario scenario;
   const ScenarioCatalog catalog{eventFamilies(), standInApis(), &Session::describe};
   try {
@@ -147,7 +148,76 @@ int runScenarioFile(Output& output, const std::string& path, std::ostream& error
     throw UsageError(error.what());
   }
   Session session;
-  return runScenario(scenario, session, output, errors) ? kExitOk : kExitFailed;
+  const bool passed = runScenario(scenario, session, output, errors);
+  if (extras.surface) output.surface(Session::surface());
+  if (!extras.snapshotPath.empty()) {
+    std::ofstream snapshot(extras.snapshotPath, std::ios::binary);
+    snapshot << Session::snapshot();
+    if (!snapshot.flush()) throw std::runtime_error("cannot write the snapshot '" + extras.snapshotPath + "'");
+  }
+  return passed ? kExitOk : kExitFailed;
+}
+
+namespace {
+
+// A snapshot file's document: an object whose "entries" is an array of objects.
+nlohmann::json readSnapshot(const std::string& path) {
+  std::ifstream file(path);
+  if (!file) throw UsageError("cannot open snapshot '" + path + "'");
+  const nlohmann::json snapshot = nlohmann::json::parse(file, nullptr, /*allow_exceptions=*/false);
+  const bool entries = snapshot.is_object() && snapshot.contains("entries") && snapshot["entries"].is_array() &&
+                       std::all_of(snapshot["entries"].begin(), snapshot["entries"].end(),
+                                   [](const nlohmann::json& entry) { return entry.is_object(); });
+  if (!entries) {
+    throw UsageError("'" + path + "' is not a journal snapshot: " +
+                     (snapshot.is_discarded() ? std::string("not JSON")
+                                              : "expected an object with an array of \"entries\""));
+  }
+  return snapshot;
+}
+
+std::string kindAndName(const nlohmann::json& entry) {
+  const nlohmann::json name = entry.value("name", nlohmann::json());
+  return entry.value("kind", std::string("?")) + " " + (name.is_string() ? name.get<std::string>() : name.dump());
+}
+
+}  // namespace
+
+int compareSnapshots(Output& output, const std::string& pathA, const std::string& pathB) {
+  const nlohmann::json a = readSnapshot(pathA);
+  const nlohmann::json b = readSnapshot(pathB);
+  const nlohmann::json& entriesA = a["entries"];
+  const nlohmann::json& entriesB = b["entries"];
+  std::size_t differences = 0;
+  const std::size_t entries = std::max(entriesA.size(), entriesB.size());
+  for (std::size_t index = 0; index < entries; ++index) {
+    const nlohmann::json* entryA = index < entriesA.size() ? &entriesA[index] : nullptr;
+    const nlohmann::json* entryB = index < entriesB.size() ? &entriesB[index] : nullptr;
+    const std::string name = kindAndName(entryA != nullptr ? *entryA : *entryB);
+    std::vector<JsonDifference> found;
+    if (entryA == nullptr) {
+      found.push_back({"", std::nullopt, *entryB});
+    } else {
+      jsonDifferences(*entryA, entryB, "", found, /*exact=*/true);
+    }
+    for (JsonDifference& difference : found) {
+      output.snapshotDifference({index + 1, difference.path, std::move(difference.expected),
+                                 std::move(difference.actual), name});
+    }
+    differences += found.size();
+  }
+  // The members beside the entries (the count of entries the journal's limit dropped).
+  nlohmann::json restA = a;
+  nlohmann::json restB = b;
+  restA.erase("entries");
+  restB.erase("entries");
+  std::vector<JsonDifference> rest;
+  jsonDifferences(restA, &restB, "", rest, /*exact=*/true);
+  for (JsonDifference& difference : rest)
+    output.snapshotDifference({0, difference.path, std::move(difference.expected), std::move(difference.actual), "snapshot"});
+  differences += rest.size();
+  output.comparisonTotal(entriesA.size(), entriesB.size(), differences);
+  return differences == 0 ? kExitOk : kExitFailed;
 }
 
 }  // namespace kest::tool

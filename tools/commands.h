@@ -49,7 +49,18 @@ struct CallRequest {
 // kExitOk when the call answered 0 or more.
 int callApi(Output& output, const CallRequest& request);
 
-// `path` "-" reads standard input. kExitOk when every expectation held.
-int runScenarioFile(Output& output, const std::string& path, std::ostream& errors);
+// What a scenario run leaves behind besides its records.
+struct RunExtras {
+  bool surface = false;      // prints what the run reached of the library's events and APIs
+  std::string snapshotPath;  // non-empty: the journal written there as a snapshot (KestJournalSnapshotJson's)
+};
+
+// `path` "-" reads standard input. kExitOk when every expectation held (and the snapshot was written).
+int runScenarioFile(Output& output, const std::string& path, std::ostream& errors, const RunExtras& extras = {});
+
+// Two journal snapshots (as KestJournalSnapshotJson writes them, from any package) compared entry by entry:
+// each place where they differ, by entry and path. kExitOk when there is none, kExitFailed otherwise; a
+// file that cannot be read or is no snapshot is a UsageError.
+int compareSnapshots(Output& output, const std::string& pathA, const std::string& pathB);
 
 }  // namespace kest::tool

@@ -117,9 +117,14 @@ int main(int argc, char** argv) {
   mockResultOption->excludes(mockCodeOption);
 
   std::string scenarioPath;
+  bool surface = false;
   CLI::App* run =
       app.add_subcommand("run", "Run a scenario of JSON lines (calls, mocks, triggers, expectations)");
   run->add_option("file", scenarioPath, "Scenario file, or - for standard input")->required();
+  run->add_flag("--surface", surface, "After the run, print how many events it delivered and APIs it called");
+  std::string snapshotPath;
+  run->add_option("--snapshot", snapshotPath,
+                  "After the run, write the journal to this file as a snapshot (what `compare` reads)");
   run->footer(
       "One step per line; blank lines and lines starting with # are skipped:\n"
       "  {\"call\":API,\"data\":{...}}          an API call through the debug engine\n"
@@ -149,6 +154,10 @@ int main(int argc, char** argv) {
       "  {\"expect\":{\"code\":N,\"event\":E,\"events\":[E,...],\"result\":\"...\",\"outcomes\":[...],\n"
       "             "
       "\"emitCodes\":[...],\"advanced\":N,\"matched\":N,\"pendingOnce\":N,\"pendingDeliveries\":N}}\n"
+      "  {\"expect\":{\"called\":{\"name\":API,\"data\":{...}},\"times\":N}}\n"
+      "      checks that the journal holds N calls of API whose data matches (\"data\" and \"times\"\n"
+      "      optional: without \"times\", at least one); when it does not, shows the closest calls and where\n"
+      "      each differs\n"
       "      checks the last call, trigger, wait, advance or mode switch (a wait's events are those the\n"
       "      delivery thread forwarded since the last wait, advance or switch, its outcomes how those\n"
       "      deliveries ended; a call's emitCodes those of the triggers its rule emitted), and how many\n"
@@ -165,6 +174,13 @@ int main(int argc, char** argv) {
       "each with its line (and the closest known name), and an empty scenario is refused.\n"
       "Exit status: 0 when every expectation held, 1 at the first that failed or at an unexpected failure\n"
       "code, 2 for any mistake found before running.");
+
+  std::string snapshotA;
+  std::string snapshotB;
+  CLI::App* compare = app.add_subcommand(
+      "compare", "Compare two journal snapshots (from any package) entry by entry; exit 1 when they differ");
+  compare->add_option("a", snapshotA, "The first snapshot file")->required();
+  compare->add_option("b", snapshotB, "The second snapshot file")->required();
 
   // The parser would report a mistyped subcommand as a missing one.
   if (const auto unknown = unknownSubcommand(app, argc, argv)) {
@@ -196,7 +212,8 @@ int main(int argc, char** argv) {
       if (mockCodeOption->count() > 0) request.mockCode = mockCode;
       return kest::tool::callApi(output, request);
     }
-    return kest::tool::runScenarioFile(output, scenarioPath, std::cerr);
+    if (*compare) return kest::tool::compareSnapshots(output, snapshotA, snapshotB);
+    return kest::tool::runScenarioFile(output, scenarioPath, std::cerr, {surface, snapshotPath});
   } catch (const kest::tool::UsageError& error) {
     std::cout.flush();
     // One line per mistake (a scenario reports every one it has).

@@ -82,6 +82,9 @@ constexpr std::string_view kExpectedEventData = "data";  // of an event given as
 constexpr std::string_view kExpectEmitCodes = "emitCodes";
 constexpr std::string_view kExpectAdvanced = "advanced";
 constexpr std::string_view kExpectMatched = "matched";
+// Checked against the whole journal, at any point: how many calls match a filter.
+constexpr std::string_view kExpectCalled = "called";
+constexpr std::string_view kExpectTimes = "times";
 // The counts an expectation may check at any point, before any call or trigger too.
 constexpr std::string_view kExpectPendingOnce = "pendingOnce";
 constexpr std::string_view kExpectPendingDeliveries = "pendingDeliveries";
@@ -226,21 +229,47 @@ bool isExpectedEvent(const Json& value) {
   return true;
 }
 
+// {"name":API,"data":...}: the calls of API whose data matches ("data" optional).
+void checkCalled(const Json& called, const LineReader& reader) {
+  if (!called.is_object() || !called.contains("name") || !called["name"].is_string() ||
+      called["name"].get<std::string>().empty()) {
+    reader.fail("\"called\" must be an object {\"name\":API,\"data\":{...}} (\"data\" optional)");
+  }
+  for (const auto& item : called.items()) {
+    if (item.key() != "name" && item.key() != "data")
+      reader.fail("unknown member \"" + item.key() + "\" in \"called\" (members: name, data)");
+  }
+}
+
+// The journal filter that selects the calls an expectation's "called" names.
+std::string calledFilter(const Json& called) {
+  Json filter = {{"kind", "call"}, {"name", called["name"]}};
+  if (called.contains("data")) filter["data"] = called["data"];
+  return jsonText(filter);
+}
+
 // The call, trigger, wait or mode switch the next expectation checks, as far as the lines read so far tell.
 struct LastChecked {
   std::optional<StepKind> kind;
   bool unreadable = false;  // a line since the last one read could not be: what it was is not known
 };
 
-// Only a pending count can be checked before any call or trigger has run.
+// Whether an expectation checks what the last call, trigger, wait, advance or switch did, beside the counts
+// it may check at any point.
+bool checksLastStep(const Json& expect) {
+  return std::any_of(expect.items().begin(), expect.items().end(), [](const auto& item) {
+    return !isPendingCount(item.key()) && item.key() != kExpectCalled && item.key() != kExpectTimes;
+  });
+}
+
+// Only a pending count or the calls held can be checked before any call or trigger has run.
 void checkExpectation(const Json& expect, const LastChecked& last, const LineReader& reader) {
   const std::optional<StepKind> checked = last.kind;
   if (!expect.is_object() || expect.empty()) {
     reader.fail(
         "\"expect\" must be an object with \"code\", \"event\", \"events\", \"result\", \"outcomes\", "
-        "\"emitCodes\", \"advanced\", \"matched\", \"pendingOnce\" or \"pendingDeliveries\"");
+        "\"emitCodes\", \"advanced\", \"matched\", \"called\", \"pendingOnce\" or \"pendingDeliveries\"");
   }
-  std::size_t pendingCounts = 0;
   for (const auto& item : expect.items()) {
     if (item.key() == kExpectCode) {
       reader.code(item.value(), kExpectCode);
@@ -270,14 +299,17 @@ void checkExpectation(const Json& expect, const LastChecked& last, const LineRea
     } else if (isPendingCount(item.key())) {
       if (reader.code(item.value(), item.key()) < 0)
         reader.fail("\"" + item.key() + "\" must not be negative");
-      ++pendingCounts;
+    } else if (item.key() == kExpectCalled) {
+      checkCalled(item.value(), reader);
+    } else if (item.key() == kExpectTimes) {
+      if (!expect.contains(kExpectCalled)) reader.fail("\"times\" counts the calls of a \"called\"");
+      if (reader.code(item.value(), item.key()) < 0) reader.fail("\"times\" must not be negative");
     } else {
       reader.fail("unknown expectation \"" + item.key() + "\"");
     }
   }
-  const bool checksLastStep = expect.size() > pendingCounts;
   if (last.unreadable) return;
-  if (checksLastStep && !checked)
+  if (checksLastStep(expect) && !checked)
     reader.fail("nothing to check: no call or trigger comes before this expectation");
   if (expect.contains(kExpectResult) && *checked != StepKind::kCall) {
     reader.fail("a \"result\" can only be expected of a call");
@@ -428,6 +460,12 @@ void checkEvents(const Scenario& scenario, const ScenarioCatalog& catalog, Mista
 // neither replaces a failed call's code.
 void checkApis(const Scenario& scenario, const ScenarioCatalog& catalog, Mistakes& mistakes) {
   for (const Step& step : scenario.steps) {
+    if (step.kind == StepKind::kExpect && step.expect.contains(kExpectCalled)) {
+      const std::string name = step.expect[std::string(kExpectCalled)]["name"].get<std::string>();
+      if (!isKnownApi(catalog.apis, name))
+        mistakes.push_back({step.line, unknownApiMessage(catalog.apis, name) + ", so no call of it succeeds"});
+      continue;
+    }
     const bool mocks = step.kind == StepKind::kMockResult || step.kind == StepKind::kMockCode;
     const bool rules = step.kind == StepKind::kRule;
     if ((step.kind != StepKind::kCall && !mocks && !rules) || isKnownApi(catalog.apis, step.name)) continue;
@@ -572,7 +610,7 @@ Json eventsJson(const std::vector<ForwardedEvent>& events, bool withData) {
 // The values an expectation is compared with, under the expectation's own keys ("events" for "event").
 Json actualFor(const Json& expect, const std::optional<Checked>& last, const Session& session) {
   Json out = Json::object();
-  if (last) {
+  if (last && checksLastStep(expect)) {
     out["code"] = last->code;
     out["events"] = eventsJson(last->events, namesAnEventWithData(expect));
     if (last->kind == StepKind::kCall) out["result"] = last->result;
@@ -582,6 +620,8 @@ Json actualFor(const Json& expect, const std::optional<Checked>& last, const Ses
     if (last->kind == StepKind::kAdvanceClock) out[std::string(kExpectAdvanced)] = last->count;
     if (last->kind == StepKind::kWaitForJournal) out[std::string(kExpectMatched)] = last->count;
   }
+  if (const auto called = expect.find(kExpectCalled); called != expect.end())
+    out[std::string(kExpectCalled)] = Session::findJournal(calledFilter(*called)).size();
   if (expect.contains(kExpectPendingOnce)) out[std::string(kExpectPendingOnce)] = session.pendingOnceMocks();
   if (expect.contains(kExpectPendingDeliveries))
     out[std::string(kExpectPendingDeliveries)] = session.pendingDeliveries();
@@ -599,6 +639,13 @@ bool eventMatches(const Json& expected, const ForwardedEvent& event) {
 
 bool holds(const Json& expect, const Json& actual, const std::optional<Checked>& last) {
   for (const auto& item : expect.items()) {
+    if (item.key() == kExpectCalled) {
+      const auto calls = actual.at(std::string(kExpectCalled)).get<int64_t>();
+      const auto times = expect.find(kExpectTimes);
+      if (times == expect.end() ? calls == 0 : calls != times->get<int64_t>()) return false;
+      continue;
+    }
+    if (item.key() == kExpectTimes) continue;
     const bool isEvent = item.key() == kExpectEvent;
     if ((isEvent || item.key() == kExpectEvents) && last) {
       const std::vector<ForwardedEvent>& events = last->events;
@@ -649,6 +696,43 @@ std::string journalHolding(const Json& filter) {
   text += first > 0 ? ", the last " + std::to_string(kShown) + ":" : ":";
   for (std::size_t index = first; index < entries.size(); ++index) text += " " + entries[index].dump();
   return text;
+}
+
+// An entry in one line: "#seq kind name data -> code".
+std::string entryLine(const nlohmann::json& entry) {
+  const auto text = [&](const char* member) {
+    const nlohmann::json value = entry.value(member, nlohmann::json());
+    return value.is_string() ? value.get<std::string>() : value.dump();
+  };
+  return "#" + text("seq") + " " + text("kind") + " " + text("name") + " " + text("data") + " -> " + text("code");
+}
+
+// Why a "called" expectation failed: the calls it found, or, when none, the closest entries and where each
+// differs.
+std::string calledReport(const Json& called) {
+  constexpr std::size_t kShown = 10;
+  const std::string filter = calledFilter(called);
+  const std::vector<nlohmann::json> found = Session::findJournal(filter);
+  std::string report;
+  if (!found.empty()) {
+    report = "; the matching calls:";
+    for (std::size_t index = 0; index < found.size() && index < kShown; ++index)
+      report += "\n  " + entryLine(found[index]);
+    if (found.size() > kShown) report += "\n  ... " + std::to_string(found.size() - kShown) + " more";
+    return report;
+  }
+  const nlohmann::json misses = Session::nearMisses(filter);
+  if (misses.empty()) return "; the journal holds nothing";
+  report = "; the closest entries:";
+  for (const nlohmann::json& miss : misses) {
+    report += "\n  " + entryLine(miss["entry"]);
+    for (const nlohmann::json& difference : miss["differences"]) {
+      report += "\n      " + difference["path"].get<std::string>() + ": expected " +
+                difference.value("expected", nlohmann::json()).dump() + ", " +
+                (difference.contains("actual") ? "got " + difference["actual"].dump() : "missing");
+    }
+  }
+  return report;
 }
 
 // A failure code nothing expects is a failed step, not a quiet one.
@@ -884,7 +968,10 @@ bool runScenario(const Scenario& scenario, Session& session, Output& output, std
         output.expectation(step.expect, held, actual, step.line);
         if (!held) {
           errors << scenario.source << ":" << step.line << ": expectation failed: expected "
-                 << jsonText(step.expect) << ", got " << jsonText(actual) << '\n';
+                 << jsonText(step.expect) << ", got " << jsonText(actual);
+          if (const auto called = step.expect.find(kExpectCalled); called != step.expect.end())
+            errors << calledReport(*called);
+          errors << '\n';
           return false;
         }
         ++expectations;

@@ -30,6 +30,10 @@
 //       advance started, how many entries a journal wait found) and the numbers of one-shot mocks and of
 //       deliveries still queued, any of them. An event E is its name, or {"event":NAME,"data":{...}} whose
 //       data must match the forwarded arguments (members not named are ignored).
+//   {"expect":{"called":{"name":API,"data":{...}},"times":N}}
+//       checks the whole journal, at any point: N calls of API whose data matches ("data" optional; without
+//       "times", at least one). When it fails, the calls it found are shown, or, when none, the library's
+//       closest entries with every path where each differs.
 // A call's or trigger's events are those forwarded on the tool's thread during it; a wait's, an advance's or
 // a mode switch's are those the delivery thread forwarded since the last of them, and its outcomes those of
 // the deliveries that ended meanwhile (those a call's rule queued too). A `data` that is a string is sent as

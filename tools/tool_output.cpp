@@ -320,4 +320,40 @@ void Output::scenarioTotal(std::size_t steps, std::size_t expectations) {
   emit({{"steps", steps}, {"expectations", expectations}, {"summary", summary}}, summary);
 }
 
+void Output::surface(const nlohmann::json& counts) {
+  std::size_t delivered = 0;
+  const std::size_t events = counts.at("events").size();
+  for (const auto& [name, event] : counts.at("events").items()) delivered += event.at("delivered") > 0 ? 1 : 0;
+  const std::size_t apis = counts.at("apis").size();
+  const std::string summary = "kest: " + std::to_string(delivered) + " of " + std::to_string(events) +
+                              " events delivered, " + counted(apis, "API", "APIs") + " called";
+  emit({{"surface", {{"eventsDelivered", delivered}, {"events", events}, {"apisCalled", apis}}},
+        {"summary", summary}},
+       summary);
+}
+
+void Output::snapshotDifference(const SnapshotDifference& difference) {
+  Json out = {{"entry", difference.entry}, {"path", difference.path}};
+  out["a"] = difference.a ? Json(*difference.a) : Json();
+  out["b"] = difference.b ? Json(*difference.b) : Json();
+  const auto side = [](const std::optional<nlohmann::json>& value) {
+    return value ? value->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) : std::string("nothing");
+  };
+  const std::string where = difference.entry == 0
+                                ? difference.entryName
+                                : "entry " + std::to_string(difference.entry) + " (" + difference.entryName + ")";
+  emit(out, where + (difference.path.empty() ? "" : " " + difference.path) + ": A " + side(difference.a) +
+                ", B " + side(difference.b));
+}
+
+void Output::comparisonTotal(std::size_t entriesA, std::size_t entriesB, std::size_t differences) {
+  const std::string summary = differences == 0
+                                  ? "the same " + counted(entriesA, "entry", "entries")
+                                  : counted(differences, "difference", "differences") + " (A holds " +
+                                        counted(entriesA, "entry", "entries") + ", B " +
+                                        counted(entriesB, "entry", "entries") + ")";
+  emit({{"entriesA", entriesA}, {"entriesB", entriesB}, {"differences", differences}, {"summary", summary}},
+       summary);
+}
+
 }  // namespace kest::tool

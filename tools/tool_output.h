@@ -66,6 +66,19 @@ class Output {
   // `actual` is what the checked step produced; printed only when the expectation failed.
   void expectation(const Json& expected, bool held, const Json& actual, std::size_t line);
   void scenarioTotal(std::size_t steps, std::size_t expectations);
+  // What a run reached of the library's surface (KestSurfaceJson's counts), as one summary.
+  void surface(const nlohmann::json& counts);
+  // One place where two snapshots differ: entry `entry` (from 1) of each, at `path` within it (entry 0: a
+  // member beside the entries); a side that has nothing there is null.
+  struct SnapshotDifference {
+    std::size_t entry;
+    std::string path;
+    std::optional<nlohmann::json> a;
+    std::optional<nlohmann::json> b;
+    std::string entryName;  // the entry's kind and name, from whichever side has it
+  };
+  void snapshotDifference(const SnapshotDifference& difference);
+  void comparisonTotal(std::size_t entriesA, std::size_t entriesB, std::size_t differences);
 
  private:
   // Plain mode prints `record` as one JSON line; pretty mode prints `text` (which may span lines).

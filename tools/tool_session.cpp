@@ -79,22 +79,25 @@ void requireSuccess(std::string_view api, const CallOutcome& outcome) {
   }
 }
 
-// The journal's entries, oldest first. The delivery thread may append while it is read, so a text cut
-// short is read again.
-nlohmann::json journalEntries() {
+// The whole text one of the library's snprintf-style exports writes. The delivery thread may append to the
+// journal while it is read, so a text cut short is read again.
+template <class Write>
+std::string wholeText(const char* what, Write write) {
   std::string text;
   for (;;) {
-    const int32_t length = KestJournalJson(nullptr, 0);
-    if (length < 0) throw std::runtime_error("the journal answered " + std::to_string(length));
+    const int32_t length = write(nullptr, 0);
+    if (length < 0) throw std::runtime_error(std::string(what) + " answered " + std::to_string(length));
     text.assign(static_cast<std::size_t>(length) + kJournalSlack, '\0');
-    const int32_t written = KestJournalJson(text.data(), static_cast<int32_t>(text.size()));
+    const int32_t written = write(text.data(), static_cast<int32_t>(text.size()));
     if (written >= 0 && static_cast<std::size_t>(written) < text.size()) {
       text.resize(static_cast<std::size_t>(written));
-      break;
+      return text;
     }
   }
-  return nlohmann::json::parse(text).at("entries");
 }
+
+// The journal's entries, oldest first.
+nlohmann::json journalEntries() { return nlohmann::json::parse(wholeText("the journal", KestJournalJson)).at("entries"); }
 
 // The journal entries' kinds and the member that ties a trigger to its delivery.
 constexpr std::string_view kEntryKind = "kind";
@@ -351,6 +354,24 @@ std::vector<nlohmann::json> Session::journalEntriesNamed(const std::optional<std
   }
   return named;
 }
+
+std::vector<nlohmann::json> Session::findJournal(const std::string& filter) {
+  const std::string found = wholeText("the journal filter", [&](char* out, int32_t capacity) {
+    return KestFindJournalJson(filter.c_str(), out, capacity);
+  });
+  return nlohmann::json::parse(found).at("entries").get<std::vector<nlohmann::json>>();
+}
+
+nlohmann::json Session::nearMisses(const std::string& filter) {
+  const std::string found = wholeText("the journal filter", [&](char* out, int32_t capacity) {
+    return KestNearMissJson(filter.c_str(), out, capacity);
+  });
+  return nlohmann::json::parse(found).at("nearMisses");
+}
+
+std::string Session::snapshot() { return wholeText("the journal snapshot", KestJournalSnapshotJson); }
+
+nlohmann::json Session::surface() { return nlohmann::json::parse(wholeText("the surface", KestSurfaceJson)); }
 
 void Session::resetEngine() { KestResetFakeEngine(); }
 

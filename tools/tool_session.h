@@ -137,6 +137,14 @@ class Session {
   // The journal's entries named `name`, oldest first; every entry without a name.
   static std::vector<nlohmann::json> journalEntriesNamed(const std::optional<std::string>& name);
 
+  // The journal's entries `filter` (a JSON text the library takes) selects, oldest first; the library's near
+  // misses of it (KestNearMissJson's "nearMisses"); the surface counts (KestSurfaceJson's). A filter the
+  // library refuses throws std::runtime_error.
+  static std::vector<nlohmann::json> findJournal(const std::string& filter);
+  static nlohmann::json nearMisses(const std::string& filter);
+  static nlohmann::json surface();
+  // The journal as a snapshot, KestJournalSnapshotJson's text.
+  static std::string snapshot();
   // Forgets every registration of the fake engine: triggers answer -7 until the binding layer registers
   // again. Players and their ids stay.
   void resetEngine();

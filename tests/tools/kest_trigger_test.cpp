@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -90,6 +91,7 @@ const char kMockingScenario[] =
     "{\"expect\":{\"code\":-10086}}\n";
 
 const char kInitialize[] = "{\"call\":\"RtcEngine_initialize\"}\n";
+const char kEnterLobby[] = "{\"call\":\"RtcEngine_enterChannel\",\"data\":{\"channel\":\"lobby\"}}\n";
 
 // A retry after a failed call: the one-shot mocks queue ahead of the standing one and are used up in order.
 const char kOneShotScenario[] =
@@ -1211,6 +1213,64 @@ const ToolCase kToolCases[] = {
      {},
      "<stdin>:2: \"events\" must be an array of event names or {\"event\":NAME,\"data\":{...}}"},
 
+    // what the binding sent, checked against the whole journal
+    {"RunChecksTheCallsTheJournalHolds",
+     {"run", "-", "--surface"},
+     std::string(kInitialize) + kEnterLobby + kEnterLobby +
+         "{\"expect\":{\"called\":{\"name\":\"RtcEngine_enterChannel\",\"data\":{\"channel\":\"lobby\"}},"
+         "\"times\":2}}\n"
+         "{\"expect\":{\"called\":{\"name\":\"RtcEngine_initialize\"}}}\n"
+         "{\"expect\":{\"called\":{\"name\":\"RtcEngine_queryHardwareEncoderAvailable\"},\"times\":0}}\n",
+     kOk,
+     {"6 steps, 3 expectations held", R"("surface":{"eventsDelivered":0,"events":205,"apisCalled":2})",
+      R"("summary":"kest: 0 of 205 events delivered, 2 APIs called")"},
+     ""},
+    {"RunShowsTheClosestCallsWhenNoneMatches",
+     {"run", "-"},
+     std::string(kInitialize) + kEnterLobby +
+         "{\"expect\":{\"called\":{\"name\":\"RtcEngine_enterChannel\",\"data\":{\"channel\":\"hall\",\"token\":\"t\"}}}}\n",
+     kFailed,
+     {},
+     "<stdin>:3: expectation failed: expected "
+     R"({"called":{"name":"RtcEngine_enterChannel","data":{"channel":"hall","token":"t"}}}, got {"called":0}; )"
+     "the closest entries:\n"
+     "  #2 call RtcEngine_enterChannel {\"channel\":\"lobby\"} -> 0\n"
+     "      data.channel: expected \"hall\", got \"lobby\"\n"
+     "      data.token: expected \"t\", missing\n"
+     "  #1 call RtcEngine_initialize {} -> 0\n"
+     "      name: expected \"RtcEngine_enterChannel\", got \"RtcEngine_initialize\"\n"
+     "      data.channel: expected \"hall\", missing\n"
+     "      data.token: expected \"t\", missing\n"},
+    {"RunShowsTheMatchingCallsWhenTheirNumberDiffers",
+     {"run", "-"},
+     std::string(kEnterLobby) + kEnterLobby +
+         "{\"expect\":{\"called\":{\"name\":\"RtcEngine_enterChannel\"},\"times\":1}}\n",
+     kFailed,
+     {},
+     "<stdin>:3: expectation failed: expected "
+     R"({"called":{"name":"RtcEngine_enterChannel"},"times":1}, got {"called":2}; the matching calls:)"
+     "\n  #1 call RtcEngine_enterChannel {\"channel\":\"lobby\"} -> 0\n"
+     "  #2 call RtcEngine_enterChannel {\"channel\":\"lobby\"} -> 0\n"},
+    {"RunRefusesCallsExpectedOfAMisspeltApi",
+     {"run", "-"},
+     "{\"expect\":{\"called\":{\"name\":\"RtcEngine_enterChanel\"}}}\n",
+     kUsage,
+     {},
+     "<stdin>:1: unknown API 'RtcEngine_enterChanel' (did you mean 'RtcEngine_enterChannel'?): the stand-in "
+     "binding library does not know it, so no call of it succeeds"},
+    {"RunRefusesCalledExpectationsOfAnotherShape",
+     {"run", "-"},
+     "{\"expect\":{\"called\":\"RtcEngine_enterChannel\"}}\n"
+     "{\"expect\":{\"called\":{\"name\":\"RtcEngine_enterChannel\",\"args\":{}}}}\n"
+     "{\"expect\":{\"times\":1}}\n"
+     "{\"expect\":{\"called\":{\"name\":\"RtcEngine_enterChannel\"},\"times\":-1}}\n",
+     kUsage,
+     {},
+     "<stdin>:1: \"called\" must be an object {\"name\":API,\"data\":{...}} (\"data\" optional)\n"
+     "kest-trigger: <stdin>:2: unknown member \"args\" in \"called\" (members: name, data)\n"
+     "kest-trigger: <stdin>:3: \"times\" counts the calls of a \"called\"\n"
+     "kest-trigger: <stdin>:4: \"times\" must not be negative"},
+
     // the command line itself
     {"NoSubcommand", {}, "", kUsage, {}, "subcommand"},
     {"UnknownSubcommand", {"explode"}, "", kUsage, {}, "explode"},
@@ -1223,7 +1283,7 @@ INSTANTIATE_TEST_SUITE_P(Tool, ToolCommandLine, ::testing::ValuesIn(kToolCases),
 
 // Every subcommand answers --help with its own usage.
 TEST(ToolHelp, EverySubcommandHasHelp) {
-  for (const char* subcommand : {"events", "fire", "fire-all", "describe", "call", "run"}) {
+  for (const char* subcommand : {"events", "fire", "fire-all", "describe", "call", "run", "compare"}) {
     const CommandResult result = runTool({subcommand, "--help"});
     EXPECT_EQ(result.status, kOk) << subcommand << "\n" << describe(result);
     EXPECT_NE(result.out.find(std::string("Usage: ")), std::string::npos) << describe(result);
@@ -1385,6 +1445,64 @@ TEST(ToolScenario, ShippedScenariosHoldEveryExpectation) {
 // The tool reaches the process-wide fake engine, mock table, journal and rules through the harness library
 // only: a copy linked into the executable would be a second, unreachable engine. It loads that library and
 // never the six-export one beside it, which holds a fake engine of its own.
+// Two snapshots compared entry by entry: every path where they differ, each side's value, and the exit status.
+TEST(ToolCompare, PrintsEveryDifferenceByEntryAndPath) {
+  const std::filesystem::path directory = std::filesystem::temp_directory_path() / "kest_compare_test";
+  std::filesystem::create_directories(directory);
+  const auto write = [&](const char* name, const std::string& text) {
+    std::ofstream(directory / name) << text;
+    return (directory / name).string();
+  };
+  const std::string a = write("a.json",
+                              R"({"entries":[{"seq":1,"kind":"call","name":"RtcEngine_enterChannel","data":{"channel":"lobby"},"code":0},
+                                             {"seq":2,"kind":"trigger","name":"RtcEngineEventHandler_onLeaveChannel","data":{},"code":0}]})");
+  const std::string b = write("b.json",
+                              R"({"entries":[{"seq":1,"kind":"call","name":"RtcEngine_enterChannel","data":{"channel":"hall","uid":7},"code":0}]})");
+
+  const CommandResult same = runTool({"--pretty", "compare", a, a});
+  EXPECT_EQ(same.status, kOk) << describe(same);
+  EXPECT_EQ(same.out, "the same 2 entries\n");
+
+  const CommandResult differ = runTool({"--pretty", "compare", a, b});
+  EXPECT_EQ(differ.status, kFailed) << describe(differ);
+  EXPECT_EQ(differ.out,
+            "entry 1 (call RtcEngine_enterChannel) data.channel: A \"lobby\", B \"hall\"\n"
+            "entry 1 (call RtcEngine_enterChannel) data.uid: A nothing, B 7\n"
+            "entry 2 (trigger RtcEngineEventHandler_onLeaveChannel): A "
+            R"({"code":0,"data":{},"kind":"trigger","name":"RtcEngineEventHandler_onLeaveChannel","seq":2}, B nothing)"
+            "\n3 differences (A holds 2 entries, B 1 entry)\n");
+  const std::vector<nlohmann::json> records = jsonLines(runTool({"compare", a, b}).out);
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(records[0], nlohmann::json::parse(R"({"entry":1,"path":"data.channel","a":"lobby","b":"hall"})"));
+
+  const std::string broken = write("broken.json", R"({"entries":{}})");
+  for (const std::string& other : {broken, (directory / "absent.json").string()}) {
+    const CommandResult refused = runTool({"compare", a, other});
+    EXPECT_EQ(refused.status, kUsage) << describe(refused);
+    EXPECT_NE(refused.err.find(other), std::string::npos) << describe(refused);
+  }
+  std::filesystem::remove_all(directory);
+}
+
+// A scenario's journal written as a snapshot is the shipped one, byte for byte: what `compare` and every
+// package's snapshots read.
+TEST(ToolCompare, ARunWritesTheSnapshotShippedForItsScenario) {
+  const std::filesystem::path written = std::filesystem::temp_directory_path() / "kest_run_snapshot.json";
+  const CommandResult run = runTool({"run", kShippedScenarios + "rules.jsonl", "--snapshot", written.string()});
+  ASSERT_EQ(run.status, kOk) << describe(run);
+  const auto read = [](const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(read(written), read(std::string(KEST_SOURCE_DIR) + "/examples/snapshots/join.json"));
+  std::filesystem::remove(written);
+
+  const CommandResult unwritable = runTool({"run", kShippedScenarios + "rules.jsonl", "--snapshot", "/nonexistent/x.json"});
+  EXPECT_EQ(unwritable.status, kFailed) << describe(unwritable);
+  EXPECT_NE(unwritable.err.find("cannot write the snapshot '/nonexistent/x.json'"), std::string::npos)
+      << describe(unwritable);
+}
+
 TEST(ToolBinary, HoldsNoSecondFakeEngineMockTableJournalOrRules) {
   const CommandResult symbols = runCommand({{KEST_NM, "-C", KEST_TRIGGER}, "", {}});
   ASSERT_EQ(symbols.status, kOk) << symbols.err;
