@@ -1,2 +1,3 @@
 # The plugin as an installed package's entry point would load it; with the same name, so both are one.
-pytest_plugins = ["kest.pytest_plugin"]
+# pytester runs the plugin's own behaviour in pytest runs of their own.
+pytest_plugins = ["kest.pytest_plugin", "pytester"]

@@ -13,7 +13,7 @@ import time
 from collections.abc import Mapping
 from typing import NamedTuple
 
-from . import _arguments, _library
+from . import _arguments, _checks, _library
 
 # Vtable entries under the Itanium C++ ABI, where a virtual destructor takes two entries (the complete
 # object destructor, then the deleting one) and every later slot moves one entry up.
@@ -375,6 +375,8 @@ class Harness:
         self._changed_log_level = False
         self._sink = None
         self._events = None
+        # Where the running test's snapshots go (a _checks.SnapshotTest); the fixture sets it.
+        self._snapshot_test = None
         # Kept here: the library holds only the function pointer.
         self._log_callback = _library.LogCallback(_forward_log_record)
         self._c.KestSetLogCallback(self._log_callback, None)
@@ -488,16 +490,38 @@ class Harness:
         if event not in self._event_names():
             raise UnknownEventError(event, _closest(event, self._event_names()))
 
-    def _read_json(self, function):
-        # Asks for the length first; asks again if the text grew in between (another thread recording).
-        length = function(None, 0)
+    def _read_json(self, function, length=None):
+        return json.loads(self._read_text(function, length).decode("utf-8"))
+
+    def _read_text(self, function, length=None):
+        """The library's text, as its bytes. Asks for the length first (unless given); asks again if the text
+        grew in between (another thread recording)."""
+        if length is None:
+            length = function(None, 0)
         while length >= 0:
             buffer = ctypes.create_string_buffer(length + 1)
             written = function(buffer, len(buffer))
             if 0 <= written <= length:
-                return json.loads(buffer.value.decode("utf-8"))
+                return buffer.raw[:written]
             length = written
         raise RuntimeError(f"{function.__name__} answered {length}")
+
+    def _read_filtered(self, function, text):
+        """What KestFindJournalJson or KestNearMissJson answers for the filter `text`; ValueError with the
+        library's reason for a filter it refuses."""
+        read = functools.partial(function, text.encode("utf-8"))
+        read.__name__ = function.__name__
+        length, records = _recording_errors(read, None, 0)
+        if length == FAILED:
+            raise ValueError(_refusal(records, f"the library refused the journal filter {text}"))
+        return self._read_json(read, length)
+
+    def _find(self, text):
+        """The journal entries the filter `text` selects, oldest first, as journal() shows them."""
+        return self._read_filtered(self._c.KestFindJournalJson, text)["entries"]
+
+    def _near_misses(self, text):
+        return self._read_filtered(self._c.KestNearMissJson, text)["nearMisses"]
 
     # ---- callbacks on the engine's thread ----
 
@@ -663,33 +687,23 @@ class Harness:
         name     the API or event name
         data     matched against the entry's data parsed (a dict matches an object having its members):
                  the value to match, not its JSON text
-        members  any other member of an entry, by the journal's name: outcome="delivered", rule=1,
-                 causedBy=7, code=-2, ...
+        members  any other member of an entry, by the journal's name or its Python one: outcome="delivered",
+                 rule=1, causedBy=7 (or caused_by=7), code=-2, ...
 
         The library's delivery thread goes on meanwhile; then, as wait_for_deliveries(), EventListenerError
         for what listeners raised there. TimeoutError lists what the journal holds of `name` (or its last
         entries); it is raised from the EventListenerError when a listener raised meanwhile."""
-        pattern = {}
         if kind is not None:
             if not isinstance(kind, str):
                 raise TypeError(f"kind must be a str, not {type(kind).__name__}")
             if kind not in ENTRY_KINDS:
                 raise ValueError(f"kind must be one of {', '.join(ENTRY_KINDS)}, got {kind!r}")
-            pattern["kind"] = kind
-        if name is not None:
-            _arguments.text(name, "name")
-            pattern["name"] = name
-        if data is not None:
-            pattern["data"] = _arguments.plain(_not_json_text(data, "data", "the entry's data"), "wait_for", "data")
-        for member, value in members.items():
-            pattern[member] = _arguments.plain(value, "wait_for", member)
-        text = json.dumps(pattern, separators=(",", ":"), allow_nan=False)
+        text = _journal_filter("wait_for", kind, name, data, members)
         count = _arguments.int32(count, "count", minimum=1)
         milliseconds = _arguments.milliseconds(timeout, "timeout")
         # The library counts; the entries are read after. Should they be fewer by then (a journal clear in
         # between), the wait goes on for the time left.
         deadline = time.monotonic() + milliseconds / _arguments.MILLISECONDS_PER_SECOND
-        pattern = json.loads(text)
         while True:
             answer, records = _recording_errors(self._c.KestWaitForJournal, text.encode("utf-8"), count,
                                                 milliseconds)
@@ -698,11 +712,11 @@ class Harness:
             if answer == _CALLED_FROM_CALLBACK:
                 raise RuntimeError("wait_for() was called from a callback on the delivery thread, which would "
                                    "wait for itself")
-            entries = self.journal()
-            matching = [entry for entry in entries if _entry_matches(pattern, entry)]
+            matching = self._find(text)
             if answer == _TIMED_OUT or (len(matching) < count and time.monotonic() >= deadline):
                 errors = self._take_delivery_errors()
-                timed_out = TimeoutError(_timeout_message(text, count, timeout, matching, entries, name,
+                shown = self.journal() if name is None else self._find(_journal_filter("wait_for", None, name))
+                timed_out = TimeoutError(_timeout_message(text, count, timeout, matching, shown, name,
                                                           errors))
                 if errors:
                     try:
@@ -714,6 +728,100 @@ class Harness:
                 self._raise_delivery_errors()
                 return matching
             milliseconds = max(0, math.ceil((deadline - time.monotonic()) * _arguments.MILLISECONDS_PER_SECOND))
+
+    # ---- checking what the binding layer did ----
+
+    def calls(self, name=None, data=None, **members):
+        """The calls the library's journal filter selects, oldest first, as kest.CallEntry objects:
+
+        name     the API name
+        data     matched against the call's data parsed, as wait_for() matches it (a value, not a JSON text)
+        members  any other member, by its Python name or the journal's: code=-17, mock="code", rule=1,
+                 real_code=0 (realCode=0), ...
+
+        A filter the library refuses (a member no entry has) raises ValueError naming the members there are."""
+        return self._entries("call", "calls", name, data, members)
+
+    def triggers(self, name=None, data=None, **members):
+        """The triggers selected as calls() selects calls, as kest.TriggerEntry objects (delivery, delay_ms,
+        caused_by, rule, arguments)."""
+        return self._entries("trigger", "triggers", name, data, members)
+
+    def deliveries(self, name=None, data=None, **members):
+        """The ends of queued deliveries selected as calls() selects calls, as kest.DeliveryEntry objects
+        (delivery, outcome, caused_by, rule); outcome="delivered" keeps the ones whose callback ran."""
+        return self._entries("delivery", "deliveries", name, data, members)
+
+    def _entries(self, kind, what, name, data, members):
+        if "kind" in members:
+            raise TypeError(f"{what}() selects {kind} entries and takes no kind: wait_for(kind=...) and journal() "
+                            f"take every kind")
+        return [_checks.entry_object(entry) for entry in self._find(_journal_filter(what, kind, name, data, members))]
+
+    def assert_called(self, name, data=None, times=None):
+        """Asserts that API `name` was called with data matching `data` (None: any data), at least once, or
+        exactly `times` times; returns the matching calls (kest.CallEntry). The AssertionError shows what was
+        expected and the closest entries, one line each, with one line per path where each differs."""
+        __tracebackhide__ = True  # pylint: disable=unused-variable
+        _arguments.text(name, "name")
+        if times is not None:
+            times = _arguments.int32(times, "times", minimum=0)
+        text = _journal_filter("assert_called", "call", name, data)
+        matching = self._find(text)
+        if len(matching) == times or (times is None and matching):
+            return [_checks.entry_object(entry) for entry in matching]
+        near_misses = self._near_misses(text) if len(matching) < (times or 1) else []
+        raise AssertionError(_checks.called_message(name, data, times, matching, near_misses))
+
+    def assert_not_called(self, name, data=None):
+        """Asserts that no call of API `name` has data matching `data` (None: any data); the AssertionError
+        lists the calls that do."""
+        __tracebackhide__ = True  # pylint: disable=unused-variable
+        _arguments.text(name, "name")
+        matching = self._find(_journal_filter("assert_not_called", "call", name, data))
+        if matching:
+            raise AssertionError(_checks.not_called_message(name, data, matching))
+
+    def assert_called_in_order(self, calls):
+        """Asserts that the calls `calls`, each an API name or a (name, data) pair (data None: any data), were
+        made in this order, others in between allowed; returns the call each matched (the first after the
+        previous one's). The AssertionError says which item was not found after which call, with the entries
+        closest to it."""
+        __tracebackhide__ = True  # pylint: disable=unused-variable
+        items = _order_items(calls)
+        filters = [_journal_filter("assert_called_in_order", "call", name, data) for name, data in items]
+        found = []
+        for text in filters:
+            after = found[-1]["seq"] if found else None
+            following = [entry for entry in self._find(text) if after is None or entry["seq"] > after]
+            if not following:
+                raise AssertionError(_checks.in_order_message(items, found, self._near_misses(text)))
+            found.append(following[0])
+        return [_checks.entry_object(entry) for entry in found]
+
+    def assert_journal_snapshot(self, name=None):
+        """Compares the journal, as the library normalises it for a snapshot (numbered from 1, data parsed),
+        with the test's snapshot file __kest_snapshots__/<module>/<test>[.<name>].json beside its module: a
+        missing one is written (on CI, with CI set or --kest-ci, it fails instead), one that differs fails
+        with a unified diff (--kest-update-snapshots rewrites it). `name` tells a test's snapshots apart.
+        Only in a test using the kest fixture, which knows the test: RuntimeError elsewhere."""
+        __tracebackhide__ = True  # pylint: disable=unused-variable
+        if name is not None and not _arguments.text(name, "snapshot name"):
+            raise ValueError("a snapshot name must not be empty (None: the test's own snapshot)")
+        if self._snapshot_test is None:
+            raise RuntimeError("assert_journal_snapshot() is for a test using the kest fixture, which knows the "
+                               "test and so where its snapshots go; kest.load() alone knows no test")
+        self._snapshot_test.check(name, self._read_text(self._c.KestJournalSnapshotJson))
+
+    def surface(self):
+        """What the tests reached since the library was loaded or clear_surface(), kept across reset():
+        {"apis": {NAME: {"calls": N, "changed": N}}, "events": {NAME: {"triggered": N, "delivered": N}}},
+        every event listed, every API called listed ("changed": a mock or rule answered)."""
+        return self._read_json(self._c.KestSurfaceJson)
+
+    def clear_surface(self):
+        """Zeroes the counts surface() gives (the plugin does when a run starts)."""
+        self._c.KestSurfaceClear()
 
     @staticmethod
     def _check_delivery_answer(what, code):
@@ -818,6 +926,25 @@ class Harness:
             _library.wrapper_function(self._c, "TevraWrapperSetEventSink")(_library.EventSink(), None)
 
 
+def _order_items(calls):
+    """assert_called_in_order's items as (name, data) pairs: a name alone is (name, None)."""
+    if isinstance(calls, (str, bytes, Mapping)) or not isinstance(calls, (list, tuple)):
+        raise TypeError(f"the calls in order must be a list of API names or (name, data) pairs, not "
+                        f"{type(calls).__name__}")
+    if not calls:
+        raise ValueError("the calls in order must name at least one call")
+    items = []
+    for index, item in enumerate(calls):
+        if isinstance(item, str):
+            item = (item, None)
+        if not isinstance(item, (list, tuple)) or len(item) != 2:
+            raise TypeError(f"item {index + 1} of the calls in order must be an API name or a (name, data) pair, "
+                            f"not {item!r}")
+        _arguments.text(item[0], f"item {index + 1}: the API name")
+        items.append(tuple(item))
+    return items
+
+
 # Per thread, while the package runs a library function whose refusal it raises: the error records written
 # on that thread meanwhile.
 _refusals = threading.local()
@@ -850,73 +977,35 @@ def _not_json_text(pattern, what, matched):
     return pattern
 
 
-def _number(value):
-    return isinstance(value, (int, float)) and not isinstance(value, bool)
-
-
-def _matches(pattern, value):
-    """The library's matching of JSON values, over parsed ones: an object matches an object having every
-    member it names, each matching; an array an array of the same length, element by element; a number an
-    equal number (1 matches 1.0); anything else an equal value of its type (true is not 1)."""
-    if isinstance(pattern, dict):
-        return isinstance(value, dict) and all(
-            member in value and _matches(item, value[member]) for member, item in pattern.items())
-    if isinstance(pattern, list):
-        return (isinstance(value, list) and len(value) == len(pattern) and
-                all(_matches(item, other) for item, other in zip(pattern, value)))
-    if _number(pattern) and _number(value):
-        if isinstance(pattern, float) or isinstance(value, float):
-            try:
-                return float(pattern) == float(value)
-            except OverflowError:
-                return False
-        return pattern == value
-    return isinstance(pattern, bool) == isinstance(value, bool) and pattern == value
-
-
-def _refuse_constant(constant):
-    raise ValueError(f"{constant} is not JSON")
-
-
-def _entry_matches(pattern, entry):
-    """As the library matches a journal filter: "data" against the entry's data parsed, the rest as is."""
-    if not _matches({member: item for member, item in pattern.items() if member != "data"}, entry):
-        return False
-    if "data" not in pattern:
-        return True
-    if entry.get("data") is None:
-        return pattern["data"] is None
-    try:
-        data = json.loads(entry["data"], parse_constant=_refuse_constant)
-    except ValueError:
-        return False
-    return _matches(pattern["data"], data)
-
-
-# Members an entry line of a wait's TimeoutError shows after its code, when the entry has them.
-_LISTED_MEMBERS = ("outcome", "mock", "rule", "causedBy", "delivery", "delayMs")
-
-
-def _entry_line(entry):
-    data = "null" if entry.get("data") is None else entry["data"]
-    extras = [f"{member} {entry[member]}" for member in _LISTED_MEMBERS
-              if member in entry and entry[member] != "none"]
-    extras = f" ({', '.join(extras)})" if extras else ""
-    return f"  #{entry['seq']} {entry['kind']} {entry['name']} {data} -> {entry['code']}{extras}"
-
-
-def _timeout_message(text, count, timeout, matching, entries, name, errors):
+def _journal_filter(what, kind, name, data=None, members=None):
+    """The library's journal filter as JSON text: `data` matched against an entry's data parsed, `members` by
+    the journal's names or the entry objects' (real_code for realCode). `what` names the caller in errors."""
+    pattern = {} if kind is None else {"kind": kind}
     if name is not None:
-        shown = [entry for entry in entries if entry.get("name") == name]
-        held = f"the journal holds {len(shown)} entr{'y' if len(shown) == 1 else 'ies'} named {name}"
-    else:
-        shown = entries
-        held = f"the journal holds {len(shown)} entr{'y' if len(shown) == 1 else 'ies'}"
+        _arguments.text(name, "name")
+        pattern["name"] = name
+    if data is not None:
+        pattern["data"] = _arguments.plain(_not_json_text(data, "data", "the entry's data"), what, "data")
+    given = {}
+    for member, value in (members or {}).items():
+        named = _checks.JOURNAL_NAMES.get(member, member)
+        if named in given:
+            raise TypeError(f"{what}: {given[named]} and {member} name one member, {named}: give it once")
+        given[named] = member
+        pattern[named] = _arguments.plain(value, what, member)
+    return json.dumps(pattern, separators=(",", ":"), allow_nan=False)
+
+
+def _timeout_message(text, count, timeout, matching, shown, name, errors):
+    """`shown`: the entries named `name`, or the whole journal when no name was given."""
+    held = f"the journal holds {len(shown)} entr{'y' if len(shown) == 1 else 'ies'}"
+    if name is not None:
+        held += f" named {name}"
     lines = [f"wait_for {text}: {len(matching)} of {count} matching entries after {timeout} s; {held}"
              + (":" if shown else "")]
     if len(shown) > _LISTED_ENTRIES:
         lines.append(f"  ... {len(shown) - _LISTED_ENTRIES} earlier")
-    lines += [_entry_line(entry) for entry in shown[-_LISTED_ENTRIES:]]
+    lines += [_checks.entry_line(entry) for entry in shown[-_LISTED_ENTRIES:]]
     if errors:
         lines.append(f"a listener raised meanwhile: {errors[0]!r}")
     return "\n".join(lines)

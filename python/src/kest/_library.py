@@ -93,6 +93,11 @@ _HARNESS_FUNCTIONS = {
     "KestClock": (_i32, []),
     "KestAdvanceClock": (_i32, [_i32]),
     "KestWaitForJournal": (_i32, [_text, _i32, _i32]),
+    "KestFindJournalJson": (_i32, [_text, _pointer, _i32]),
+    "KestNearMissJson": (_i32, [_text, _pointer, _i32]),
+    "KestJournalSnapshotJson": (_i32, [_pointer, _i32]),
+    "KestSurfaceJson": (_i32, [_pointer, _i32]),
+    "KestSurfaceClear": (None, []),
 }
 
 # The stand-in binding library's, reached through the harness library's handle (the stand-in is one of
