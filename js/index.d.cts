@@ -166,7 +166,7 @@ export interface RuleOptions {
   api: string;
   /** The call's data, parsed, must match it: an object matches an object having every member it names, each
    * matching; an array an array of its length, element by element; anything else an equal value. */
-  when?: unknown;
+  when?: DataPattern;
   /** The rule applies to that many calls (at least 1), then is spent. */
   times?: number;
   /** Answered instead of the real code. */
@@ -216,10 +216,21 @@ export declare class Rule {
 
 export type ClockName = 'real' | 'manual';
 
+/** A value an entry's data, parsed as JSON, must match: an object matches an object having every member it
+ * names, each matching; an array an array of its length, element by element; anything else an equal value.
+ * Not a JSON text: a string here is refused (a TypeError). */
+export type DataPattern =
+  | number
+  | boolean
+  | null
+  | readonly unknown[]
+  | Uint8Array
+  | { readonly [member: string]: unknown };
+
 /** What waitFor takes: the members the entries must match (each as in the journal, `data` matched against
  * the entry's data parsed as JSON), how many, and for how long. */
 export interface WaitOptions extends Partial<Omit<JournalEntry, 'data'>> {
-  data?: unknown;
+  data?: DataPattern;
   /** At least 1 (default 1). */
   count?: number;
   /** Default 5000. */
@@ -231,6 +242,68 @@ export interface WaitOptions extends Partial<Omit<JournalEntry, 'data'>> {
 export interface WaitTimedOutError extends Error {
   code: 'KEST_TIMED_OUT';
   entries: JournalEntry[];
+}
+
+/** What calls() takes: members of a call entry, each matched as the library matches journal filters (`data`
+ * against the call's data parsed as JSON). Any other member is a TypeError naming those that exist. */
+export interface CallFilter {
+  seq?: number;
+  engine?: number;
+  name?: string | null;
+  data?: DataPattern;
+  code?: number;
+  realCode?: number;
+  mock?: JournalEntry['mock'];
+  bufferCount?: number;
+  rule?: number;
+}
+
+/** What triggers() takes: members of a trigger entry, matched as for calls(). */
+export interface TriggerFilter {
+  seq?: number;
+  engine?: number;
+  fakeEngine?: number;
+  name?: string | null;
+  data?: DataPattern;
+  code?: number;
+  arguments?: true;
+  delivery?: number;
+  delayMs?: number;
+  causedBy?: number;
+  rule?: number;
+}
+
+/** What deliveries() takes: members of a delivery entry, matched as for calls(). */
+export interface DeliveryFilter extends TriggerFilter {
+  outcome?: JournalEntry['outcome'];
+}
+
+/** An entry calls(), triggers() or deliveries() found: its members, `data` parsed (the text itself when it is
+ * not JSON; null stays null), and `entry`, the entry as the journal holds it. */
+export type FoundEntry = Omit<JournalEntry, 'data'> & {
+  data: unknown;
+  entry: JournalEntry;
+};
+
+/** One call assertCalledInOrder expects: a name, or a name and the value its data must match. */
+export type ExpectedCall = string | readonly [name: string] | readonly [name: string, data: DataPattern];
+
+/** What assertJournalSnapshot takes of a node:test context: `t` itself, or an object of your own. */
+export interface SnapshotContext {
+  /** The test's name with those of its suites, ' > ' between (Node.js 20.16 or later gives it). */
+  readonly fullName: string;
+  /** The test file, beside which the snapshots are kept (Node.js 22 gives it); without it, the file that
+   * called assertJournalSnapshot, from the stack. */
+  readonly filePath?: string;
+}
+
+/** What the tests reached since the library was loaded or clearSurface(), kept across reset(). */
+export interface Surface {
+  /** Every API called: how often, and how often a mock's or a rule's code or result answered it. */
+  apis: Record<string, { calls: number; changed: number }>;
+  /** Every event of the library (0 when never triggered): triggered by any trigger, and delivered when its
+   * callback ran and returned. */
+  events: Record<string, { triggered: number; delivered: number }>;
 }
 
 /** An advance under the real clock. */
@@ -350,6 +423,32 @@ export declare class Harness implements Disposable {
    * bring what it waits for). Rejects with a WaitTimedOutError at `timeoutMs`, and with what listeners threw
    * during deliveries since the last wait. */
   waitFor(options: WaitOptions): Promise<JournalEntry[]>;
+  /** The calls the journal holds, oldest first, that match `filter` (every call without one), as the library
+   * selects them (KestFindJournalJson). */
+  calls(filter?: CallFilter): FoundEntry[];
+  /** The triggers the journal holds that match `filter`, as `calls` gives the calls. */
+  triggers(filter?: TriggerFilter): FoundEntry[];
+  /** The ends of deliveries (delivery mode 1) the journal holds that match `filter`, as `calls` gives the
+   * calls. */
+  deliveries(filter?: DeliveryFilter): FoundEntry[];
+  /** Throws an AssertionError (node:assert) unless a call of `name` matching `data` (when given) is journaled,
+   * exactly `times` of them with `{times}` (at least 1). The message shows the closest calls, each with every
+   * path where it differs (expected and actual), or the calls that matched. */
+  assertCalled(name: string, data?: DataPattern, options?: { times?: number }): void;
+  /** Throws an AssertionError listing the calls of `name` matching `data` (when given), if any is journaled. */
+  assertNotCalled(name: string, data?: DataPattern): void;
+  /** Throws an AssertionError unless the journaled calls hold `calls` in this order, other calls between them
+   * allowed. The message names the item not found, the call it was looked for after, and the closest calls. */
+  assertCalledInOrder(calls: readonly ExpectedCall[]): void;
+  /** Compares the journal, numbered from 1 so that the same calls give the same bytes, with the test's
+   * snapshot file, __kest_snapshots__/<test file name>/<t.fullName>[.<name>].json beside the test file. A
+   * missing file is written (an AssertionError instead when CI is set); KEST_UPDATE_SNAPSHOTS=1 rewrites one
+   * that differs; otherwise a difference is an AssertionError with a unified diff. Each file is checked once
+   * per process: a test with several snapshots names them. */
+  assertJournalSnapshot(t: SnapshotContext, name?: string): void;
+  /** The APIs and events the tests reached since the library was loaded or `clearSurface()`. */
+  surface(): Surface;
+  clearSurface(): void;
   /** 0 or 1 (DeliveryMode); settles once set. Leaving mode 1 drops every delivery not yet made and waits
    * for the running one. Calls of this, `waitForDeliveries` and `reset` run in the order they were made.
    * Mode 1 is refused while log listeners are added (code 'KEST_LOG_LISTENERS_IN_MODE_1'; see onLog). */

@@ -1,13 +1,15 @@
-// The harness over one loaded libKestHarness.so: debug engines, mocks, the journal, the event list, log
-// records and the stand-in's forwarded events, with every argument checked before it reaches C.
+// The harness over one loaded libKestHarness.so: debug engines, mocks, the journal and the checks over it, the
+// event list, log records and the stand-in's forwarded events, with every argument checked before it reaches C.
 'use strict';
 
 const fs = require('node:fs');
 const { isMainThread } = require('node:worker_threads');
 const koffi = require('koffi');
 
+const journalChecks = require('./journal.cjs');
 const { describeValue, findHarnessLibrary } = require('./locate.cjs');
-const { Rule, entryMatches, ruleText, waitRequest, waitTimedOut } = require('./rules.cjs');
+const { Rule, ruleText, waitRequest, waitTimedOut } = require('./rules.cjs');
+const { checkSnapshot } = require('./snapshots.cjs');
 const { EventSink, LogCallback, bindLibrary, callApi, destroyEngine } = require('./native.cjs');
 const {
   EMPTY_DATA,
@@ -16,6 +18,7 @@ const {
   dataText,
   isPlainObject,
   parseJson,
+  refuseExtraArguments,
   requireAtLeast,
   requireInt32,
   requireText,
@@ -616,12 +619,81 @@ class Harness {
     return (async () => {
       const found = await callAsync(c.KestWaitForJournal, JSON.stringify(request.filter), request.count,
         request.timeoutMs);
-      const { entries } = this.journal();
-      if (found === KEST_TIMED_OUT) throw waitTimedOut(request, entries);
+      if (found === KEST_TIMED_OUT) throw waitTimedOut(request, (filter) => this._findJournal(filter));
       if (found < 0) throw new Error(`KestWaitForJournal answered ${found}`);
       throwListenerErrors(this.#deliveryErrors.splice(0), 'listeners threw during deliveries');
-      return entries.filter((entry) => entryMatches(request.filter, entry));
+      return this._findJournal(request.filter);
     })();
+  }
+
+  /**
+   * The calls the journal holds, oldest first, that match `filter`: any members of a call entry (name, data,
+   * code, realCode, mock, rule, engine, seq, ...), `data` being the value the call's data, parsed, must match
+   * (not a JSON text). Each as a plain object: the entry's members, `data` parsed (the text when it is not
+   * JSON), and `entry`, the entry as the journal holds it. The library selects them (KestFindJournalJson).
+   */
+  calls(filter) {
+    return this.#select('call', 'calls', filter);
+  }
+
+  /** The triggers the journal holds that match `filter`, as calls() gives the calls. */
+  triggers(filter) {
+    return this.#select('trigger', 'triggers', filter);
+  }
+
+  /** The ends of deliveries (delivery mode 1) the journal holds that match `filter`, as calls() gives the calls. */
+  deliveries(filter) {
+    return this.#select('delivery', 'deliveries', filter);
+  }
+
+  /**
+   * Throws an AssertionError unless a call of `name` whose data matches `data` (when given: the value its
+   * parsed data must match) is journaled, exactly `times` of them with `{times}`. The message shows the calls
+   * closest to the one expected with every path where each differs (KestNearMissJson), or those that matched.
+   */
+  assertCalled(name, data, options, ...extra) {
+    refuseExtraArguments(extra, 'assertCalled', '(name, data, {times})');
+    journalChecks.assertCalled(this, name, data, options);
+  }
+
+  /** Throws an AssertionError listing the calls of `name` matching `data` (when given), if any is journaled. */
+  assertNotCalled(name, data, ...extra) {
+    refuseExtraArguments(extra, 'assertNotCalled', '(name, data)');
+    journalChecks.assertNotCalled(this, name, data);
+  }
+
+  /**
+   * Throws an AssertionError unless the journaled calls hold `calls` in this order, others between them
+   * allowed: each item a name or [name, data], matched by the first call after the one the item before
+   * matched. The message names the item not found, the call it was looked for after, and the closest calls.
+   */
+  assertCalledInOrder(calls, ...extra) {
+    refuseExtraArguments(extra, 'assertCalledInOrder', '([[name, data], name, ...])');
+    journalChecks.assertCalledInOrder(this, calls);
+  }
+
+  /**
+   * Compares the journal, as KestJournalSnapshotJson writes it (numbered from 1, so the same calls give the
+   * same bytes), with the snapshot file of node:test context `t` and snapshot `name` (for a test with several):
+   * __kest_snapshots__/<test file name>/<t.fullName>[.<name>].json beside the test file (t.filePath when the
+   * context has one, else the file that called this, from the stack). A missing file is written, unless the
+   * environment sets CI; KEST_UPDATE_SNAPSHOTS=1 rewrites one that differs; otherwise a difference throws an
+   * AssertionError with a unified diff.
+   */
+  assertJournalSnapshot(t, name, ...extra) {
+    refuseExtraArguments(extra, 'assertJournalSnapshot', '(t, name)');
+    checkSnapshot(t, name, () => this.#text(this._c.KestJournalSnapshotJson));
+  }
+
+  /** What the tests reached since the library was loaded or clearSurface(), kept across reset():
+   * `{apis: {NAME: {calls, changed}}, events: {NAME: {triggered, delivered}}}`, every event listed. */
+  surface() {
+    return JSON.parse(this.#text(this._c.KestSurfaceJson));
+  }
+
+  /** Zeroes the counts surface() gives. */
+  clearSurface() {
+    this._native(() => this._c.KestSurfaceClear());
   }
 
   /** Routes the library's log records to `listener({level, levelName, message, file, line, function})`
@@ -672,6 +744,16 @@ class Harness {
     }
     throwListenerErrors(this.#callbackErrors.splice(0), 'listeners threw during one call');
     return value;
+  }
+
+  // The journal entries `filter` selects, oldest first, as the journal holds them.
+  _findJournal(filter) {
+    return this.#filtered(this._c.KestFindJournalJson, filter).entries;
+  }
+
+  // The entries closest to `filter`, closest first: [{entry, differences: [{path, expected, actual}]}].
+  _nearMisses(filter) {
+    return this.#filtered(this._c.KestNearMissJson, filter).nearMisses;
   }
 
   _resultCapacity(name) {
@@ -743,6 +825,15 @@ class Harness {
     } finally {
       off();
     }
+  }
+
+  #select(kind, what, filter) {
+    return this._findJournal(journalChecks.kindFilter(kind, what, filter)).map(journalChecks.entryView);
+  }
+
+  #filtered(write, filter) {
+    const text = JSON.stringify(filter);
+    return JSON.parse(this.#text((out, capacity) => write(text, out, capacity)));
   }
 
   #mockCodeWith(record, name, code) {

@@ -50,7 +50,7 @@ function findHarnessLibrary(options = {}) {
 }
 
 function describeValue(value) {
-  if (value === null) return 'null';
+  if (value === null || value === undefined) return String(value);
   if (typeof value === 'string') return `string ${JSON.stringify(value)}`;
   if (typeof value === 'object') return Array.isArray(value) ? 'an array' : 'an object';
   return `${typeof value} ${String(value)}`;

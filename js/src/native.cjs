@@ -102,6 +102,11 @@ const HARNESS_FUNCTIONS = {
   KestClock: ['int32_t', []],
   KestAdvanceClock: ['int32_t', ['int32_t']],
   KestWaitForJournal: ['int32_t', ['const char *', 'int32_t', 'int32_t']],
+  KestFindJournalJson: ['int32_t', ['const char *', 'void *', 'int32_t']],
+  KestNearMissJson: ['int32_t', ['const char *', 'void *', 'int32_t']],
+  KestJournalSnapshotJson: ['int32_t', ['void *', 'int32_t']],
+  KestSurfaceJson: ['int32_t', ['void *', 'int32_t']],
+  KestSurfaceClear: ['void', []],
 };
 
 /**

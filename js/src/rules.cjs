@@ -1,38 +1,27 @@
 // Rules (answers and callbacks chosen by the call) and journal waits: what the caller's options become before
-// they reach KestAddRule and KestWaitForJournal, the rule objects addRule returns, and the matching that picks
-// out the entries a wait resolves to.
+// they reach KestAddRule and KestWaitForJournal, the rule objects addRule returns, and what a wait that timed
+// out shows of the journal.
 'use strict';
 
+const { ENTRY_MEMBERS, filterOf } = require('./journal.cjs');
 const { describeValue } = require('./locate.cjs');
-const { argumentsValue, isPlainObject, jsonValue, parseJson, requireAtLeast, requireInt32, requireText } =
-  require('./values.cjs');
+const {
+  argumentsValue,
+  isPlainObject,
+  nameList,
+  patternValue,
+  refuseUnknownNames,
+  requireAtLeast,
+  requireInt32,
+  requireOptions,
+  requireText,
+} = require('./values.cjs');
 
 const RULE_OPTIONS = ['api', 'when', 'times', 'code', 'result', 'emit'];
 const EMIT_OPTIONS = ['event', 'args', 'delayMs'];
 const WAIT_OPTIONS = ['count', 'timeoutMs'];
-// Every member a journal entry may have: what a wait's filter may name.
-const ENTRY_MEMBERS = [
-  'seq', 'kind', 'engine', 'fakeEngine', 'name', 'data', 'code', 'arguments', 'delivery', 'delayMs', 'outcome',
-  'causedBy', 'rule', 'realCode', 'mock', 'bufferCount',
-];
 // The entries a timed-out wait shows at most, the newest.
 const SHOWN_ENTRIES = 10;
-
-function nameList(names) {
-  return names.length === 1 ? names[0] : `${names.slice(0, -1).join(', ')} and ${names.at(-1)}`;
-}
-
-// Refuses an options object naming anything but `known`, saying which names exist.
-function refuseUnknownNames(options, known, what, existing = `the options are ${nameList(known)}`) {
-  const unknown = Object.keys(options).filter((name) => !known.includes(name));
-  if (unknown.length === 0) return;
-  const listed = unknown.map((name) => JSON.stringify(name)).join(', ');
-  throw new TypeError(`${what}: unknown option${unknown.length > 1 ? 's' : ''} ${listed}; ${existing}`);
-}
-
-function requireOptions(options, what, shape) {
-  if (!isPlainObject(options)) throw new TypeError(`${what} takes the options ${shape}, got ${describeValue(options)}`);
-}
 
 function emitValue(item, where, requireEvent) {
   if (!isPlainObject(item)) {
@@ -57,7 +46,7 @@ function ruleText(options, requireEvent) {
   const { api, when, times, code, result, emit } = options;
   if (api === undefined) throw new TypeError('addRule needs api, the name of the API whose calls the rule answers');
   const rule = { api: requireText(api, 'api') };
-  if (when !== undefined) rule.when = jsonValue(when, 'when', true);
+  if (when !== undefined) rule.when = patternValue(when, 'when');
   if (times !== undefined) rule.times = requireAtLeast(times, 1, 'times');
   if (code !== undefined) rule.code = requireInt32(code, 'code');
   if (result !== undefined) rule.result = requireText(result, 'result');
@@ -82,57 +71,30 @@ function waitRequest(options) {
   const { count = 1, timeoutMs = 5000, ...members } = options;
   requireAtLeast(count, 1, 'count');
   requireAtLeast(timeoutMs, 0, 'timeoutMs');
-  const filter = {};
-  for (const [name, value] of Object.entries(members)) {
-    if (value !== undefined) filter[name] = jsonValue(value, name, true);
-  }
-  return { filter, count, timeoutMs };
-}
-
-// The library's matching: an object pattern matches an object having every member it names, each matching;
-// an array pattern an array of its length, element by element; anything else an equal value.
-function jsonMatches(pattern, value) {
-  if (Array.isArray(pattern)) {
-    return Array.isArray(value) && value.length === pattern.length && pattern.every((p, i) => jsonMatches(p, value[i]));
-  }
-  if (pattern !== null && typeof pattern === 'object') {
-    if (value === null || typeof value !== 'object' || Array.isArray(value)) return false;
-    return Object.entries(pattern).every(([name, p]) => Object.hasOwn(value, name) && jsonMatches(p, value[name]));
-  }
-  return pattern === value;
-}
-
-/** Whether journal entry `entry` matches `filter` as KestWaitForJournal matches it: `data` against the entry's
- * data parsed as JSON. */
-function entryMatches(filter, entry) {
-  const { data, ...members } = filter;
-  if (!jsonMatches(members, entry)) return false;
-  if (!Object.hasOwn(filter, 'data')) return true;
-  if (entry.data === null) return data === null;
-  const parsed = parseJson(entry.data);
-  return parsed !== undefined && jsonMatches(data, parsed);
+  return { filter: filterOf(members), count, timeoutMs };
 }
 
 /** The Error a wait rejects with at its timeout: what the journal holds of the name waited for (of the kind,
- * without a name), the newest last. */
-function waitTimedOut({ filter, count, timeoutMs }, entries) {
-  const matched = entries.filter((entry) => entryMatches(filter, entry)).length;
-  let related = entries;
+ * without a name), the newest last. `find(filter)` answers the entries a filter selects. */
+function waitTimedOut({ filter, count, timeoutMs }, find) {
+  const matched = find(filter).length;
+  let related = {};
   let of = '';
   if (typeof filter.name === 'string') {
-    related = entries.filter((entry) => entry.name === filter.name);
+    related = { name: filter.name };
     of = ` named ${JSON.stringify(filter.name)}`;
   } else if (typeof filter.kind === 'string') {
-    related = entries.filter((entry) => entry.kind === filter.kind);
+    related = { kind: filter.kind };
     of = ` of kind ${JSON.stringify(filter.kind)}`;
   }
+  const entries = find(related);
   let message = `waitFor: ${matched} of ${count} journal entries matching ${JSON.stringify(filter)} after ` +
-    `${timeoutMs} ms; the journal holds ${related.length} entr${related.length === 1 ? 'y' : 'ies'}${of}`;
-  if (related.length > SHOWN_ENTRIES) message += `, the newest ${SHOWN_ENTRIES}`;
-  for (const entry of related.slice(-SHOWN_ENTRIES)) message += `\n  ${JSON.stringify(entry)}`;
+    `${timeoutMs} ms; the journal holds ${entries.length} entr${entries.length === 1 ? 'y' : 'ies'}${of}`;
+  if (entries.length > SHOWN_ENTRIES) message += `, the newest ${SHOWN_ENTRIES}`;
+  for (const entry of entries.slice(-SHOWN_ENTRIES)) message += `\n  ${JSON.stringify(entry)}`;
   const error = new Error(message);
   error.code = 'KEST_TIMED_OUT';
-  error.entries = related;
+  error.entries = entries;
   return error;
 }
 
@@ -174,4 +136,4 @@ class Rule {
   }
 }
 
-module.exports = { Rule, entryMatches, ruleText, waitRequest, waitTimedOut };
+module.exports = { Rule, ruleText, waitRequest, waitTimedOut };

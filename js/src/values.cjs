@@ -109,6 +109,41 @@ function requireInt32(value, what) {
   return value;
 }
 
+/**
+ * A pattern matched against data parsed as JSON (a filter's `data`, a rule's `when`): the value it must match.
+ * A string there would be the JSON text of that value and would match nothing the binding sends: refused.
+ */
+function patternValue(value, where) {
+  if (typeof value === 'string') {
+    throw new TypeError(`${where} is matched against the data parsed as JSON: give the value it must match (an ` +
+      `object, array, number, ...), not a JSON text; got ${describeValue(value)}`);
+  }
+  return jsonValue(value, where, true);
+}
+
+function nameList(names) {
+  return names.length === 1 ? names[0] : `${names.slice(0, -1).join(', ')} and ${names.at(-1)}`;
+}
+
+function requireOptions(options, what, shape) {
+  if (!isPlainObject(options)) throw new TypeError(`${what} takes the options ${shape}, got ${describeValue(options)}`);
+}
+
+// Refuses an options object naming anything but `known`, saying which names exist.
+function refuseUnknownNames(options, known, what, existing = `the options are ${nameList(known)}`) {
+  const unknown = Object.keys(options).filter((name) => !known.includes(name));
+  if (unknown.length === 0) return;
+  const listed = unknown.map((name) => JSON.stringify(name)).join(', ');
+  throw new TypeError(`${what}: unknown option${unknown.length > 1 ? 's' : ''} ${listed}; ${existing}`);
+}
+
+// Refuses arguments past those a function takes, which it would otherwise leave unread.
+function refuseExtraArguments(extra, what, takes) {
+  if (extra.length > 0) {
+    throw new TypeError(`${what} takes ${takes}; ${extra.length} more argument${extra.length > 1 ? 's' : ''} given`);
+  }
+}
+
 function parseJson(text) {
   try {
     return JSON.parse(text);
@@ -125,8 +160,13 @@ module.exports = {
   dataText,
   isPlainObject,
   jsonValue,
+  nameList,
   parseJson,
+  patternValue,
+  refuseExtraArguments,
+  refuseUnknownNames,
   requireAtLeast,
   requireInt32,
+  requireOptions,
   requireText,
 };

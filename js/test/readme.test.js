@@ -1,6 +1,6 @@
-// The JavaScript examples of the README and of the documents under docs/, run as the binding layer's own
-// test files would be: from another folder, importing the package by name. The js blocks of one document
-// make one test file, in order: the first imports and sets up what the others use.
+// The JavaScript examples of the README, of the documents under docs/ and of the package's own README, run as
+// the binding layer's own test files would be: from another folder, importing the package by name. The js
+// blocks of one document make one test file, in order: the first imports and sets up what the others use.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -21,7 +21,7 @@ after(() => fs.rmSync(scratch, { recursive: true, force: true }));
 function documents() {
   const docs = fs.existsSync(DOCS) ? fs.readdirSync(DOCS, { recursive: true }) : [];
   const markdown = docs.filter((file) => file.endsWith('.md')).sort().map((file) => path.join('docs', file));
-  return ['README.md', ...markdown];
+  return ['README.md', path.join('js', 'README.md'), ...markdown];
 }
 
 function jsBlocks(file) {
@@ -33,6 +33,7 @@ const withExamples = documents().filter((file) => jsBlocks(file).length > 0);
 
 test('the README and docs/javascript.md have JavaScript examples', () => {
   assert.ok(withExamples.includes('README.md'));
+  assert.ok(withExamples.includes(path.join('js', 'README.md')));
   assert.ok(withExamples.includes(path.join('docs', 'javascript.md')));
 });
 
@@ -45,8 +46,10 @@ for (const file of withExamples) {
     const testFile = path.join(scratch, `${file.replaceAll(path.sep, '_')}.test.mjs`);
     fs.writeFileSync(testFile, source);
 
-    // Without the runner's own marker, which would make the inner runner report to this one.
-    const { NODE_TEST_CONTEXT, ...env } = process.env;
+    // Without the runner's own marker, which would make the inner runner report to this one, and without the
+    // snapshot settings: the scratch folder is new on every run, so every snapshot an example takes is a new
+    // one, which CI would refuse to write.
+    const { NODE_TEST_CONTEXT, CI, KEST_UPDATE_SNAPSHOTS, ...env } = process.env;
     const options = { cwd: scratch, env, encoding: 'utf8' };
     const run = spawnSync(process.execPath, ['--test', '--test-reporter=tap', testFile], options);
     const output = `${run.stdout}${run.stderr}`;

@@ -123,6 +123,8 @@ describe('rules', () => {
       ['NaN in when', { api: ENTER, code: 1, when: { uid: Number.NaN } }, TypeError, /when\.uid is NaN/],
       ['undefined in when', { api: ENTER, code: 1, when: { uid: undefined } }, TypeError, /when\.uid is undefined/],
       ['a Map as when', { api: ENTER, code: 1, when: new Map() }, TypeError, /when is a Map/],
+      ['a JSON text as when', { api: ENTER, code: 1, when: '{"channel":"lobby"}' },
+        TypeError, /when is matched against the data parsed as JSON: give the value it must match/],
       ['an empty emit', { api: ENTER, emit: [] }, TypeError, /emit must be a non-empty array/],
       ['an emit of a name', emit(LOST), TypeError, /emit\[0\] must be an object \{event, args, delayMs\}/],
       ['an unknown emit option', emit({ event: LOST, after: 5 }),
@@ -271,6 +273,7 @@ describe('waitFor', () => {
       [{ kind: 'call', timeoutMs: -1 }, RangeError, /timeoutMs must not be negative/],
       [{ kind: 'call', timeoutMs: 2 ** 31 }, RangeError, /int32/],
       [{ data: { uid: Number.NaN } }, TypeError, /data\.uid is NaN/],
+      [{ data: '{"uid":1}' }, TypeError, /data is matched against the data parsed as JSON: .*not a JSON text/],
       [{ name: `${ENTER}\0` }, TypeError, /name must not contain a NUL/],
     ];
     for (const [options, type, message] of cases) {
