@@ -5,6 +5,7 @@
 //   APIs are listed, against no rules at all;
 // - TenRulesLastMatching against OtherApisRules/0: ten rules of the called API, the oldest matching the
 //   call's data and emitting a callback that is queued for the delivery thread;
+// - QueuedTrigger: the emitted trigger alone, made by the test in delivery mode 1;
 // - AdvanceOver/1000 and /10000: per delivery (items_per_second), the same when the advance is linear.
 #include <benchmark/benchmark.h>
 
@@ -88,6 +89,19 @@ void TenRulesLastMatching(benchmark::State& state) {
   resetHarness();
 }
 
+// The trigger TenRulesLastMatching/1's emit makes, made by the test itself: what the emit adds to the call
+// cannot be less.
+void QueuedTrigger(benchmark::State& state) {
+  resetHarness();
+  const auto engine = threadedEngineWithHandler();
+  ApiCallParams trigger{};
+  trigger.name = kEvent;
+  trigger.data = "{}";
+  for (auto _ : state) benchmark::DoNotOptimize(KestTriggerEventWithArguments(engine.get(), &trigger));
+  KestWaitForDeliveries(60000);
+  resetHarness();
+}
+
 void AdvanceOver(benchmark::State& state) {
   resetHarness();
   const auto engine = threadedEngineWithHandler();
@@ -109,6 +123,7 @@ void AdvanceOver(benchmark::State& state) {
 
 BENCHMARK(OtherApisRules)->Arg(0)->Arg(1000);
 BENCHMARK(TenRulesLastMatching)->Arg(0)->Arg(1);
+BENCHMARK(QueuedTrigger);
 BENCHMARK(AdvanceOver)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
