@@ -327,7 +327,9 @@ KEST_API int32_t KestNearMissJson(const char* filterJson, char* out, int32_t cap
  * spaces per level, ending in a newline, {"entries":[...]} ("dropped" first when the limit dropped some),
  * the same bytes for the same calls and triggers whatever ran before: "seq" and "causedBy", "engine",
  * "fakeEngine", "delivery" and "rule" are numbered from 1 in the order they first appear, and each entry's
- * "data" is the value its text holds (the text itself when it is not JSON). */
+ * "data" is the value its text holds (the text itself when it is not JSON). What the delivery thread recorded
+ * for a delivery (what its callback did, then the delivery's own entry) follows the trigger that queued it,
+ * so that the order does not depend on how the threads ran. */
 KEST_API int32_t KestJournalSnapshotJson(char* out, int32_t capacity);
 
 /* What the binding layer's tests reached since the library was loaded or KestSurfaceClear, kept across

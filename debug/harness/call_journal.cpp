@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 #include "debug/closest_name.h"
@@ -128,6 +130,16 @@ std::string_view nameOf(const ApiCallParams* params) {
 
 }  // namespace
 
+namespace {
+
+thread_local uint64_t tDuring = 0;
+
+}  // namespace
+
+CallJournal::DeliveryScope::DeliveryScope(uint64_t number) : outer_(std::exchange(tDuring, number)) {}
+
+CallJournal::DeliveryScope::~DeliveryScope() { tDuring = outer_; }
+
 template <class Count, class Fill>
 uint64_t CallJournal::record(const ApiCallParams* params, Count count, Fill fill) {
   const bool counting = countingSurface_.load(std::memory_order_relaxed) && !nameOf(params).empty();
@@ -138,6 +150,7 @@ uint64_t CallJournal::record(const ApiCallParams* params, Count count, Fill fill
   if (entry == nullptr) return 0;
   copyTexts(params, *entry);
   fill(*entry);
+  entry->during = tDuring;
   if (waiters_ > 0) recorded_.notify_all();
   return entry->seq;
 }
@@ -245,16 +258,47 @@ class Renumbering {
 
 }  // namespace
 
+namespace {
+
+// The block an entry belongs to: a delivery's end (or drop) its own delivery's, anything else the delivery
+// it was recorded during; 0 for the rest.
+uint64_t blockOf(const JournalEntry& entry) {
+  return entry.kind == JournalKind::kDelivery ? entry.delivery : entry.during;
+}
+
+// `entries` with each delivery's block right after the trigger that queued it (blocks whose trigger the
+// journal no longer holds at the end), each block in the order it was recorded.
+std::vector<const JournalEntry*> causalOrder(const std::vector<const JournalEntry*>& entries) {
+  std::map<uint64_t, std::vector<const JournalEntry*>> blocks;
+  for (const JournalEntry* entry : entries) blocks[blockOf(*entry)].push_back(entry);
+  std::vector<const JournalEntry*> ordered;
+  std::set<uint64_t> placed;
+  const auto place = [&](uint64_t block, const auto& self) -> void {
+    if (!placed.insert(block).second) return;
+    for (const JournalEntry* entry : blocks[block]) {
+      ordered.push_back(entry);
+      if (entry->kind == JournalKind::kTrigger && entry->delivery != 0 && blocks.count(entry->delivery) != 0)
+        self(entry->delivery, self);
+    }
+  };
+  place(0, place);
+  for (const JournalEntry* entry : entries) place(blockOf(*entry), place);
+  return ordered;
+}
+
+}  // namespace
+
 std::string CallJournal::snapshot() const {
   std::vector<nlohmann::ordered_json> entries;
   uint64_t dropped = 0;
   {
     std::lock_guard<std::mutex> guard(lock_);
     dropped = dropped_;
+    std::vector<const JournalEntry*> held;
+    held.reserve(count_);
+    for (std::size_t index = 0; index < count_; ++index) held.push_back(&slots_[(head_ + index) % slots_.size()]);
     entries.reserve(count_);
-    for (std::size_t index = 0; index < count_; ++index) {
-      entries.push_back(entryJson<nlohmann::ordered_json>(slots_[(head_ + index) % slots_.size()]));
-    }
+    for (const JournalEntry* entry : causalOrder(held)) entries.push_back(entryJson<nlohmann::ordered_json>(*entry));
   }
   Renumbering seqs;
   Renumbering engines;

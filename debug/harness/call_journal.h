@@ -52,6 +52,8 @@ struct JournalEntry {
   DeliveryOutcome outcome = DeliveryOutcome::kDelivered;  // deliveries only
   // A call: the rule that applied (0: none). A trigger or delivery: the rule and call that caused it.
   JournalCause cause;
+  // The delivery whose callback ran on the recording thread (0: none): what the binding did in it.
+  uint64_t during = 0;
   // Calls only.
   int32_t realCode = 0;
   MockApplied mock = MockApplied::kNone;
@@ -111,7 +113,9 @@ class CallJournal {
   // The journal as a test keeps it to compare with a later run, pretty-printed, one member per line:
   // {"entries":[...]} with every number that depends on what ran before the test (seq and causedBy, engine,
   // fakeEngine, delivery and rule ids) counted from 1 in the order they first appear, and each entry's data
-  // parsed where it is JSON; "dropped" when entries were lost to the limit.
+  // parsed where it is JSON; "dropped" when entries were lost to the limit. What the delivery thread recorded
+  // for a delivery (what its callback did, then its end) follows the trigger that queued it, so that the
+  // order does not depend on how the threads ran.
   std::string snapshot() const;
   // Calls `visit` with every entry held, oldest first, under the journal's lock: it must not call back in.
   template <class Visit>
@@ -136,6 +140,18 @@ class CallJournal {
   void clear();
   // Drops the oldest entries at once when more are held; 0 stops recording.
   void setLimit(std::size_t entries);
+
+  // Marks what the calling thread records, until destroyed, as done during delivery `number`'s callback.
+  class DeliveryScope {
+   public:
+    explicit DeliveryScope(uint64_t number);
+    ~DeliveryScope();
+    DeliveryScope(const DeliveryScope&) = delete;
+    DeliveryScope& operator=(const DeliveryScope&) = delete;
+
+   private:
+    uint64_t outer_;
+  };
 
   // Ids in creation order, 1 first.
   int32_t nextDebugEngineId() { return debugEngineIds_.fetch_add(1, std::memory_order_relaxed) + 1; }

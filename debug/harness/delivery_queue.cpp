@@ -184,6 +184,7 @@ void DeliveryQueue::run() {
     lock.unlock();
     int32_t code = tevra::rtc::kTriggerFailed;
     try {
+      const CallJournal::DeliveryScope during(delivery.number);
       code = tevra::rtc::deliverCheckedTrigger(*delivery.target.engine, delivery.name.c_str(),
                                                delivery.data.c_str(), delivery.withArguments, registrations_);
     } catch (...) {

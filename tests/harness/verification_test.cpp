@@ -165,6 +165,33 @@ TEST_F(Verification, ASnapshotIsTheSameBytesWhateverRanBeforeTheTest) {
   EXPECT_EQ('\n', first.back());
 }
 
+// On the delivery thread a delivery's end lands in the journal whenever the thread gets to it; in a snapshot
+// it follows the trigger that queued it, so two runs that only differ in timing keep the same bytes.
+TEST_F(Verification, ASnapshotPutsEachDeliveryAfterItsTrigger) {
+  ASSERT_EQ(0, api.KestSetDeliveryMode(KEST_DELIVER_ON_ENGINE_THREAD));
+  ApiCallParams later{};
+  later.name = "RtcEngineEventHandler_onConnectionLost";
+  later.data = "{}";
+  ASSERT_EQ(0, api.KestTriggerEventWithArgumentsDelayed(engine.get(), &later, 50));
+  ASSERT_EQ(0, trigger(engine.get(), kJoin));
+  ASSERT_EQ(0, api.KestWaitForDeliveries(5000));
+
+  const auto order = [](const json& entries) {
+    std::vector<std::string> shown;
+    for (const json& entry : entries) {
+      if (entry["kind"] != "call") shown.push_back(entry["kind"].get<std::string>() + " " + entry["name"].get<std::string>());
+    }
+    return shown;
+  };
+  const std::vector<std::string> recorded = {"trigger RtcEngineEventHandler_onConnectionLost", "trigger " + std::string(kJoin),
+                                             "delivery " + std::string(kJoin), "delivery RtcEngineEventHandler_onConnectionLost"};
+  ASSERT_EQ(recorded, order(journal()["entries"]));
+  const std::vector<std::string> snapshot = {"trigger RtcEngineEventHandler_onConnectionLost",
+                                             "delivery RtcEngineEventHandler_onConnectionLost",
+                                             "trigger " + std::string(kJoin), "delivery " + std::string(kJoin)};
+  EXPECT_EQ(snapshot, order(json::parse(readText(api.KestJournalSnapshotJson))["entries"]));
+}
+
 TEST_F(Verification, TheSurfaceCountsEveryTriggerDeliveryAndCallAcrossResets) {
   api.KestSurfaceClear();
   const json cleared = surface();
