@@ -12,11 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "debug/debug_api_engine.h"
-#include "debug/harness/harness_state.h"
+#include "bench/harness_bench.h"
 #include "debug/kest_harness.h"
-#include "debug/rtc/fakes/fake_irtc_engine.h"
-#include "wrapper/tevra_rtc_wrapper.h"
 
 namespace {
 
@@ -24,28 +21,16 @@ constexpr char kApi[] = "RtcEngine_enterChannel";
 constexpr char kData[] = R"({"token":"t","channel":"demo","localUid":7})";
 constexpr char kEvent[] = "RtcEngineEventHandler_onConnectionLost";
 
-struct Call {
-  Call() {
-    params.name = kApi;
-    params.data = kData;
-    params.result = buffer;
-  }
-  char buffer[TEVRA_WRAPPER_RESULT_CAPACITY] = {};
-  ApiCallParams params{};
-};
+using kest::bench::harnessEngine;
 
-std::unique_ptr<kest::KestDebugApiEngine> harnessEngine() {
-  return std::unique_ptr<kest::KestDebugApiEngine>(
-      kest::createDebugApiEngine(&CreateKestApiEngine, &kest::gFakeEngine, &kest::harness::gCalls, 1));
-}
+// The call every benchmark makes.
+struct Call : kest::bench::Call {
+  Call() : kest::bench::Call(kApi, kData) {}
+};
 
 // A harness engine whose binding registered the event handler, in delivery mode 1.
 std::unique_ptr<kest::KestDebugApiEngine> threadedEngineWithHandler() {
-  auto engine = harnessEngine();
-  Call registration;
-  registration.params.name = "RtcEngine_registerEventHandler";
-  registration.params.data = "{}";
-  engine->CallApi(&registration.params);
+  auto engine = kest::bench::engineWithHandler();
   KestSetDeliveryMode(KEST_DELIVER_ON_ENGINE_THREAD);
   return engine;
 }

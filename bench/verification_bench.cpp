@@ -11,38 +11,21 @@
 #include <memory>
 #include <string>
 
-#include "debug/debug_api_engine.h"
-#include "debug/harness/harness_state.h"
+#include "bench/harness_bench.h"
 #include "debug/kest_harness.h"
-#include "debug/rtc/fakes/fake_irtc_engine.h"
-#include "wrapper/tevra_rtc_wrapper.h"
 
 namespace {
 
 constexpr int kFullJournal = 10000;
 
-struct Call {
-  Call(const char* name, const char* data) {
-    params.name = name;
-    params.data = data;
-    params.result = buffer;
-  }
-  char buffer[TEVRA_WRAPPER_RESULT_CAPACITY] = {};
-  ApiCallParams params{};
-};
-
-std::unique_ptr<kest::KestDebugApiEngine> harnessEngine() {
-  return std::unique_ptr<kest::KestDebugApiEngine>(
-      kest::createDebugApiEngine(&CreateKestApiEngine, &kest::gFakeEngine, &kest::harness::gCalls, 1));
-}
+using kest::bench::Call;
+using kest::bench::engineWithHandler;
 
 // A journal of 10,000 entries as a session leaves it: calls of a few APIs with their data, and triggers.
 void fillJournal() {
   KestReset();
   KestJournalSetLimit(kFullJournal);
-  const auto engine = harnessEngine();
-  Call registration("RtcEngine_registerEventHandler", "{}");
-  engine->CallApi(&registration.params);
+  const auto engine = engineWithHandler();
   ApiCallParams trigger{};
   trigger.name = "RtcEngineEventHandler_onUserJoined";
   trigger.data = R"({"uid":7,"elapsed":1})";
@@ -81,7 +64,7 @@ void countingSurface(benchmark::State& state) {
 
 void CallCounted(benchmark::State& state) {
   countingSurface(state);
-  const auto engine = harnessEngine();
+  const auto engine = kest::bench::harnessEngine();
   Call call("RtcEngine_queryHardwareEncoderAvailable", "{}");
   for (auto _ : state) benchmark::DoNotOptimize(engine->CallApi(&call.params));
   kest::harness::gJournal.countSurface(true);
@@ -89,9 +72,7 @@ void CallCounted(benchmark::State& state) {
 
 void TriggerCounted(benchmark::State& state) {
   countingSurface(state);
-  const auto engine = harnessEngine();
-  Call registration("RtcEngine_registerEventHandler", "{}");
-  engine->CallApi(&registration.params);
+  const auto engine = engineWithHandler();
   ApiCallParams trigger{};
   trigger.name = "RtcEngineEventHandler_onUserJoined";
   trigger.data = "{}";
