@@ -1,4 +1,13 @@
-# What keeps the build short: precompiled headers, and the test programs' own optimisation level.
+# What keeps the build short: precompiled headers, the test programs' own optimisation level, and no
+# variable-location tracking in optimised builds with debug information.
+
+# GCC's tracking of variable locations through optimised code (var-tracking-assignments) spends minutes on a
+# large function with full debug information: a test unit's table of cases took 64 s with it and 16 s without.
+# Without it the debug information still holds every type, function, line and variable; a variable's value
+# is shown in fewer places of optimised code.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options($<$<CONFIG:RelWithDebInfo>:-fno-var-tracking-assignments>)
+endif()
 
 # Precompiled headers: the JSON, logging and test framework headers take seconds to parse in every unit that
 # includes them; each target below parses them once. Off under clang-tidy, which reads the sources as written.

@@ -13,28 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#include "debug/harness/rule_reader.h"
 #include "debug/name_map.h"
 
 namespace kest::harness {
-
-// A callback a rule's call causes. `args` may hold templates, strings that are exactly "{{data.PATH}}".
-struct RuleEmit {
-  std::string event;
-  nlohmann::json args;  // an object
-  std::string argsText;
-  bool templated = false;
-  std::optional<int32_t> delayMs;
-};
-
-// What the rule that applies to a call does, copied out of the table under its lock.
-struct RuleAnswer {
-  int32_t id = 0;
-  std::optional<int32_t> code;
-  std::optional<std::string> result;
-  std::shared_ptr<const std::vector<RuleEmit>> emits;  // never null
-
-  bool answers() const { return code.has_value() || result.has_value(); }
-};
 
 class RuleTable {
  public:
@@ -55,13 +37,9 @@ class RuleTable {
   std::optional<RuleAnswer> apply(std::string_view api, const char* data);
 
  private:
-  struct Rule {
+  struct Rule : RuleDefinition {
     int32_t id = 0;
-    nlohmann::ordered_json given;
-    std::optional<nlohmann::json> when;
-    std::optional<int64_t> remaining;  // none: never spent
     uint64_t hits = 0;
-    RuleAnswer answer;
   };
 
   mutable std::mutex lock_;
@@ -70,9 +48,5 @@ class RuleTable {
   NameFilter listed_;  // every API that had rules since none was listed, for calls of the others
   int32_t nextId_ = 1;
 };
-
-// The value of a template "{{data.PATH}}" in `data`: the path's names and indexes, or nothing for a string
-// that is not a template.
-std::optional<std::vector<std::string>> templatePath(std::string_view text);
 
 }  // namespace kest::harness
