@@ -42,6 +42,9 @@ extern "C" {
  *   "bufferCount" the record's buffer count
  *   "rule"        the id of the rule that applied, when one did ("mock" is "rule" when its code or result
  *                 replaced the real ones)
+ *   "inCallback"  true for a call the binding made from inside one of its callbacks (absent otherwise)
+ * and for a trigger whose callback ran inside it, and a delivery whose callback ran: "callbackUs", how long
+ * the callback ran in microseconds (left out of snapshots);
  * and for a trigger a rule emitted (and its delivery): "causedBy", the call's "seq", and "rule", the rule's id.
  * The journal never reads the result buffer. */
 
@@ -182,6 +185,29 @@ KEST_API int32_t KestTriggerEventWithArgumentsOnFakeEngine(void* fakeEngine, con
  * A field or parameter the trigger sets itself has "settable":false. "callback" and "slot" are null for an
  * event whose observer has no callback. -10086 for a null or unknown name. */
 KEST_API int32_t KestDescribeEventJson(const char* event, char* out, int32_t capacity);
+
+/* ---- Random events ----
+ * The `index`-th event of the sequence `seed` draws, snprintf-style (see above):
+ *   {"event":"RtcEngineEventHandler_onJoinChannelSuccess","args":{"channel":"","uid":4294967295,"elapsed":-1}}
+ * The sequence goes through the events whose names start with `prefix` (null or "": every event) in
+ * KestListEventsJson's order, again and again; `args` (for the trigger with arguments) gives every settable
+ * parameter and field a value drawn from the event's description: integers at their type's edges, around
+ * zero or anywhere; floating-point values 0, -0, negative, the largest, the smallest normal and denormal,
+ * or any; texts empty, 64 KiB, multi-byte UTF-8, with quotes, backslashes and control characters (within a
+ * character array's capacity); arrays of 0, 1 or up to 64 records; buffers empty, a few byte values (any of
+ * 0..255) or long (up to 64 KiB, a string of their bytes); bools
+ * either. Counts and lengths follow. The same seed, index and prefix give the same text on every machine.
+ * -2 with one "exception: {}" record for a negative index or a prefix no event name starts with. */
+KEST_API int32_t KestRandomEventJson(uint32_t seed, int32_t index, const char* prefix, char* out,
+                                     int32_t capacity);
+
+/* ---- Slow callbacks ----
+ * A binding's callback that blocks the engine's thread: each trigger entry whose callback ran inside the
+ * trigger (mode 0) and each delivery entry whose callback ran (mode 1) has "callbackUs", how long it ran in
+ * microseconds. Once a threshold is set, a callback that runs longer than `ms` writes one warning record
+ * "slow callback: EVENT ran N ms". 0 (the default) writes none; -2 for a negative `ms`. Kept by KestReset.
+ * A call the binding makes from inside one of its callbacks is journaled with "inCallback": true. */
+KEST_API int32_t KestSetSlowCallbackMs(int32_t ms);
 
 /* ---- Callbacks on the engine's own thread ----
  * A real engine calls observers on a thread of its own, later. In delivery mode 1 the triggers of this

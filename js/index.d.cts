@@ -83,6 +83,11 @@ export interface JournalEntry {
   rule?: number;
   /** The triggers (and their deliveries) a rule emitted: the seq of the call that caused them. */
   causedBy?: number;
+  /** Calls only: made by the binding from inside one of its callbacks. */
+  inCallback?: true;
+  /** Triggers whose callback ran inside the trigger (delivery mode 0), and deliveries whose callback ran: how
+   * long it ran, in microseconds. Journal snapshots leave it out. */
+  callbackUs?: number;
 }
 
 export interface Journal {
@@ -137,6 +142,18 @@ export interface TriggerOptions {
   /** Sends a name that is no event on purpose, for NOT_HANDLED (-1, a known family) or UNKNOWN_EVENT
    * (-10086) instead of the RangeError. */
   allowUnknown?: boolean;
+}
+
+/** One event `Harness.randomEvents` drew, frozen. */
+export interface RandomEvent {
+  /** Its place in the sequence, from 0. */
+  readonly index: number;
+  readonly event: string;
+  /** Every settable parameter's drawn value, by name, frozen at every depth; integers beyond
+   * Number.MAX_SAFE_INTEGER are bigints. `trigger(event, args)` and `trigger(event, {args, delayMs})` send
+   * the text the library wrote, so every value arrives exactly as drawn; a copy of it is a plain object
+   * again, and one holding a bigint is a TypeError. A rule's `emit` refuses it (a TypeError). */
+  readonly args: Readonly<TriggerArguments>;
 }
 
 /** A name that is no event: `suggestion` is the nearest known name, if any is near. */
@@ -256,6 +273,7 @@ export interface CallFilter {
   mock?: JournalEntry['mock'];
   bufferCount?: number;
   rule?: number;
+  inCallback?: true;
 }
 
 /** What triggers() takes: members of a trigger entry, matched as for calls(). */
@@ -271,6 +289,7 @@ export interface TriggerFilter {
   delayMs?: number;
   causedBy?: number;
   rule?: number;
+  callbackUs?: number;
 }
 
 /** What deliveries() takes: members of a delivery entry, matched as for calls(). */
@@ -343,6 +362,8 @@ export declare class DebugEngine implements Disposable {
    *   other name is a TypeError listing the options).
    * - `trigger(event, '{...}')`: a JSON text, sent to the plain trigger, which only checks that it is
    *   well-formed (the arguments keep their fixed values).
+   * - `trigger(event, drawn.args)`: a drawn event's arguments (`Harness.randomEvents`), sent exactly as the
+   *   library drew them, whatever their names.
    * A name that is no event throws an UnknownEventError naming the nearest one, unless `allowUnknown`. A text
    * holding a NUL, at any depth, is a TypeError. In delivery mode 1 the answer comes at once (QUEUED, or the
    * code of what could be checked then). */
@@ -393,10 +414,19 @@ export declare class Harness implements Disposable {
   /** The event's signature; an UnknownEventError (a RangeError) naming the nearest event for a name that is
    * none. */
   describe(event: string): EventDescription;
+  /** `count` events drawn by `seed` (0..2**32-1), going round those whose names start with `prefix` (every
+   * event when undefined, null or '') in the order `events()` lists them: the same arguments draw the same
+   * events everywhere. The arguments are checked at once (a prefix no event name starts with is a RangeError
+   * listing the families); the events are drawn as the generator is iterated. */
+  randomEvents(seed: number, count: number, prefix?: string | null): Generator<RandomEvent, void, undefined>;
+  /** From now on a binding callback that runs longer than `ms` milliseconds writes one warning record, "slow
+   * callback: EVENT ran N ms" (see `onLog`); 0 (the default) writes none. `reset()` sets it back to 0. */
+  setSlowCallbackMs(ms: number): void;
   /** Drops every registration on the fake engine; mocks and the journal stay. */
   resetFakeEngine(): void;
-  /** Sets delivery mode 0 (dropping what was not yet delivered) and the real clock, clears the journal, the
-   * mocks, the rules and the fake engine's registrations, and removes every listener. Done on return in mode
+  /** Sets delivery mode 0 (dropping what was not yet delivered), the real clock and no slow-callback
+   * threshold, clears the journal, the mocks, the rules and the fake engine's registrations, and removes
+   * every listener. Done on return in mode
    * 0; from mode 1 once the promise resolves: return or await it in `afterEach`. */
   reset(): Promise<void>;
   /** Adds a rule: the newest rule of the call's API that matches its data and is not spent applies, alone;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <map>
 
 #include "debug/json_match.h"
 #include "debug/rtc/event_triggers/trigger_framework.h"
@@ -110,6 +111,77 @@ int fireEveryEvent(Output& output, bool distinct) {
   }
   output.checkTotal(passed, failed);
   return failed == 0 ? kExitOk : kExitFailed;
+}
+
+namespace {
+
+// `text` as one shell word.
+std::string shellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+}  // namespace
+
+int fuzzEvents(Output& output, const FuzzRequest& request) {
+  if (request.count < 0) throw UsageError("--count must not be negative");
+  const std::vector<EventFamily>& families = eventFamilies();
+  std::size_t known = 0;
+  for (const EventFamily& family : families) {
+    known += static_cast<std::size_t>(std::count_if(family.events.begin(), family.events.end(), [&](const std::string& e) {
+      return e.rfind(request.prefix, 0) == 0;
+    }));
+  }
+  if (known == 0) {
+    std::string prefixes;
+    for (const EventFamily& family : families) prefixes += (prefixes.empty() ? "" : ", ") + family.prefix;
+    throw UsageError("no event name starts with '" + request.prefix + "' (families: " + prefixes + ")");
+  }
+  Session session;
+  session.registerEveryFamily();
+  if (request.onDeliveryThread && session.setDeliveryMode(DeliveryMode::kThread) != 0) {
+    throw std::runtime_error("setting delivery mode 1 failed");
+  }
+  std::map<std::string, Json> descriptions;
+  for (int32_t index = 0; index < request.count; ++index) {
+    const Json drawn = Session::randomEvent(request.seed, index, request.prefix);
+    const std::string event = drawn.at("event").get<std::string>();
+    const std::string arguments = jsonText(drawn.at("args"));
+    TriggerOutcome outcome = session.triggerWithArguments(event, arguments);
+    std::string difference;
+    if (request.onDeliveryThread && outcome.delivery) {
+      const int32_t waited = session.waitForDeliveries(kFireDeliveryTimeoutMs);
+      Settled settled = session.settle();
+      outcome.events = std::move(settled.events);
+      if (waited != 0) {
+        difference = "the delivery did not end within " + std::to_string(kFireDeliveryTimeoutMs) + " ms";
+      } else if (settled.ended.size() != 1 || settled.ended.front().outcome != kOutcomeDelivered) {
+        difference = "the delivery ended " + (settled.ended.empty() ? std::string("unseen") : settled.ended.front().outcome);
+      }
+    }
+    const ExpectedForwards expected = expectedForwards(event);
+    if (difference.empty() && !forwardedExactly(outcome, expected)) {
+      difference = "forwarded " + std::to_string(outcome.events.size()) + " events, expected " +
+                   std::to_string(expected.count) + " " + expected.name;
+    }
+    if (difference.empty()) {
+      auto described = descriptions.find(event);
+      if (described == descriptions.end()) described = descriptions.emplace(event, *Session::describe(event)).first;
+      const Json forwarded = forwardedArguments(described->second, drawn.at("args"));
+      for (const ForwardedEvent& one : outcome.events) {
+        if (difference.empty()) difference = firstDifference(forwarded, one.data);
+      }
+    }
+    if (outcome.code != tevra::rtc::kTriggerDelivered || !difference.empty()) {
+      const std::string reproduce = "kest-trigger fire " + event + " --args " + shellQuoted(arguments) +
+                                    (request.onDeliveryThread ? " --thread" : "");
+      output.fuzzFailed({request.seed, index, event, outcome.code, difference, reproduce});
+      return kExitFailed;
+    }
+  }
+  output.fuzzPassed(request.seed, static_cast<std::size_t>(request.count), std::min(known, static_cast<std::size_t>(request.count)));
+  return kExitOk;
 }
 
 int describeEvent(Output& output, const std::string& event) {

@@ -37,6 +37,17 @@ int fireEvent(Output& output, const std::string& event, const std::string& json,
 // value for every parameter and field it lets a test choose, which the stand-in must forward exactly.
 int fireEveryEvent(Output& output, bool distinct);
 
+struct FuzzRequest {
+  uint32_t seed = 1;
+  int32_t count = 1000;
+  std::string prefix;             // only the events whose names start with it
+  bool onDeliveryThread = false;  // fired in delivery mode 1, each waited for
+};
+// Fires `count` events of the library's random sequence `seed` (KestRandomEventJson) at the stand-in and
+// checks that each answers 0 and is forwarded with exactly the values drawn. kExitOk when all were; at the
+// first that was not, prints it with a `kest-trigger fire` line that fires it again, and kExitFailed.
+int fuzzEvents(Output& output, const FuzzRequest& request);
+
 // The event's parameters, types and fixed values.
 int describeEvent(Output& output, const std::string& event);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "tools/tool_output.h"
 
@@ -15,64 +16,44 @@ constexpr double kFraction = 0.5;        // exact in float and double
 constexpr std::size_t kArrayElements = 2;
 constexpr std::size_t kBufferHeadBytes = 8;  // a forwarder reports a buffer's first bytes, at most these
 
+// The fields of an array's element: described with the array, or as its fixed first element.
+const Json& elementFields(const Json& described) {
+  return described.contains("fields") ? described.at("fields") : described.at("value").at(0);
+}
+
+// Values in the order of the description, each from one counter.
 class Generator {
  public:
-  // The chosen value and what the forwarder reports for it, for one described parameter or field.
-  void value(const Json& described, Json& chosen, Json& reported) {
+  Json value(const Json& described) {
     const std::string type = described.at("type").get<std::string>();
-    if (described.contains("fields") && type != "array") {
-      record(described.at("fields"), chosen, reported);
-    } else if (type == "array" && described.contains("count")) {
+    if (described.contains("fields") && type != "array") return record(described.at("fields"));
+    if (type == "array" && described.contains("count")) {
       // An array inside a record, of fixed length.
-      chosen = Json::array();
+      Json values = Json::array();
       for (std::size_t i = 0; i < described.at("count").get<std::size_t>(); ++i) {
-        chosen.push_back(scalar(described.at("element").get<std::string>(), Json()));
+        values.push_back(scalar(described.at("element").get<std::string>(), Json()));
       }
-      reported = chosen;
-    } else if (type == "array") {
-      const Json& fields =
-          described.contains("fields") ? described.at("fields") : described.at("value").at(0);
-      chosen = Json::array();
-      reported = Json::array();
-      for (std::size_t i = 0; i < kArrayElements; ++i) {
-        Json element;
-        Json reportedElement;
-        record(fields, element, reportedElement);
-        chosen.push_back(std::move(element));
-        reported.push_back(std::move(reportedElement));
-      }
-    } else if (type == "buffer") {
-      const std::string bytes = "b" + std::to_string(next());
-      chosen = bytes;
-      Json head = Json::array();
-      for (std::size_t i = 0; i < std::min(bytes.size(), kBufferHeadBytes); ++i) {
-        head.push_back(static_cast<uint8_t>(bytes[i]));
-      }
-      reported = {{"length", bytes.size()}, {"head", std::move(head)}};
-    } else {
-      chosen = scalar(type, described.value("value", Json()));
-      reported = chosen;
+      return values;
     }
+    if (type == "array") {
+      Json elements = Json::array();
+      for (std::size_t i = 0; i < kArrayElements; ++i) elements.push_back(record(elementFields(described)));
+      return elements;
+    }
+    if (type == "buffer") return "b" + std::to_string(next());
+    return scalar(type, described.value("value", Json()));
   }
 
-  // Every settable field of a record, from its described fields.
-  void record(const Json& fields, Json& chosen, Json& reported) {
-    chosen = Json::object();
-    reported = Json::object();
+  // Every settable field; a count field follows its array and is not chosen.
+  Json record(const Json& fields) {
+    Json chosen = Json::object();
     for (const Json& field : fields) {
-      if (!field.value("settable", true)) continue;
-      const std::string name = field.at("name").get<std::string>();
-      value(field, chosen[name], reported[name]);
+      if (field.value("settable", true)) chosen[field.at("name").get<std::string>()] = value(field);
     }
-    // A count field follows its array: it is reported, never chosen.
     for (const Json& field : fields) {
-      if (field.at("type") == "array" && field.contains("countName")) {
-        const std::string array = field.at("name").get<std::string>();
-        const std::string count = field.at("countName").get<std::string>();
-        chosen.erase(count);
-        reported[count] = chosen.contains(array) ? chosen[array].size() : 0;
-      }
+      if (field.at("type") == "array" && field.contains("countName")) chosen.erase(field.at("countName").get<std::string>());
     }
+    return chosen;
   }
 
  private:
@@ -90,28 +71,84 @@ class Generator {
   int64_t counter_ = 0;
 };
 
+Json forwardedRecord(const Json& fields, const Json& chosen);
+
+// What a forwarder reports for one chosen value: a buffer as its length and first bytes, records and arrays
+// of records likewise inside, anything else as chosen.
+Json forwardedValue(const Json& described, const Json& chosen) {
+  const std::string& type = described.at("type").get_ref<const std::string&>();
+  if (described.contains("fields") && type != "array") return forwardedRecord(described.at("fields"), chosen);
+  if (type == "array" && !described.contains("count")) {
+    Json elements = Json::array();
+    for (const Json& element : chosen) elements.push_back(forwardedRecord(elementFields(described), element));
+    return elements;
+  }
+  if (type == "buffer") {
+    std::vector<uint8_t> bytes;
+    if (chosen.is_string()) {
+      for (const char byte : chosen.get_ref<const std::string&>()) bytes.push_back(static_cast<uint8_t>(byte));
+    } else {
+      for (const Json& byte : chosen) bytes.push_back(byte.get<uint8_t>());
+    }
+    Json head = Json::array();
+    for (std::size_t i = 0; i < std::min(bytes.size(), kBufferHeadBytes); ++i) head.push_back(bytes[i]);
+    return {{"length", bytes.size()}, {"head", std::move(head)}};
+  }
+  return chosen;
+}
+
+// A record's chosen fields as reported, with the counts of its arrays.
+Json forwardedRecord(const Json& fields, const Json& chosen) {
+  Json reported = Json::object();
+  for (const Json& field : fields) {
+    const std::string& name = field.at("name").get_ref<const std::string&>();
+    if (chosen.contains(name)) reported[name] = forwardedValue(field, chosen.at(name));
+  }
+  for (const Json& field : fields) {
+    if (field.at("type") == "array" && field.contains("countName")) {
+      const std::string& array = field.at("name").get_ref<const std::string&>();
+      reported[field.at("countName").get<std::string>()] = chosen.contains(array) ? chosen.at(array).size() : 0;
+    }
+  }
+  return reported;
+}
+
 }  // namespace
 
 DistinctArguments distinctArguments(const Json& description) {
   Generator generator;
-  DistinctArguments distinct{Json::object(), Json::object()};
+  Json arguments = Json::object();
   const Json& parameters = description.at("parameters");
   for (const Json& parameter : parameters) {
-    if (!parameter.value("settable", true)) continue;
-    const std::string name = parameter.at("name").get<std::string>();
-    generator.value(parameter, distinct.arguments[name], distinct.expected[name]);
+    if (parameter.value("settable", true)) arguments[parameter.at("name").get<std::string>()] = generator.value(parameter);
+  }
+  for (const Json& parameter : parameters) {
+    for (const char* follower : {"countName", "lengthName"}) {
+      if (parameter.contains(follower)) arguments.erase(parameter.at(follower).get<std::string>());
+    }
+  }
+  Json expected = forwardedArguments(description, arguments);
+  return {std::move(arguments), std::move(expected)};
+}
+
+Json forwardedArguments(const Json& description, const Json& arguments) {
+  Json expected = Json::object();
+  const Json& parameters = description.at("parameters");
+  for (const Json& parameter : parameters) {
+    const std::string& name = parameter.at("name").get_ref<const std::string&>();
+    if (arguments.contains(name)) expected[name] = forwardedValue(parameter, arguments.at(name));
   }
   // Counts and lengths follow their arrays and buffers.
   for (const Json& parameter : parameters) {
-    const std::string type = parameter.at("type").get<std::string>();
+    const std::string& type = parameter.at("type").get_ref<const std::string&>();
     const char* secondName = type == "array" ? "countName" : type == "buffer" ? "lengthName" : nullptr;
-    if (secondName == nullptr || !parameter.contains(secondName)) continue;
-    const std::string second = parameter.at(secondName).get<std::string>();
-    const Json& chosen = distinct.expected.at(parameter.at("name").get<std::string>());
-    distinct.arguments.erase(second);
-    distinct.expected[second] = type == "array" ? chosen.size() : chosen.at("length").get<std::size_t>();
+    const std::string& name = parameter.at("name").get_ref<const std::string&>();
+    if (secondName == nullptr || !parameter.contains(secondName) || !expected.contains(name)) continue;
+    const Json& reported = expected.at(name);
+    expected[parameter.at(secondName).get<std::string>()] =
+        type == "array" ? reported.size() : reported.at("length").get<std::size_t>();
   }
-  return distinct;
+  return expected;
 }
 
 std::string firstDifference(const Json& expected, const Json& forwarded) {

@@ -18,6 +18,11 @@ struct DistinctArguments {
 // range; a bool is the opposite of its fixed value; an array gets two elements, a buffer a few bytes.
 DistinctArguments distinctArguments(const Json& description);
 
+// What the stand-in's forwarder reports for an event fired with `arguments` (as the trigger with arguments
+// takes them), under the parameters' names: buffers as their length and first bytes, the counts and lengths
+// that follow arrays and buffers added.
+Json forwardedArguments(const Json& description, const Json& arguments);
+
 // Empty when `forwarded` holds every member of `expected` with the same value (objects compared member by
 // member, so a forwarder may report more); else where the first difference is.
 std::string firstDifference(const Json& expected, const Json& forwarded);

@@ -98,6 +98,21 @@ int main(int argc, char** argv) {
                     "Fire each with a distinct value for every parameter and field it takes, and check that\n"
                     "the stand-in forwards exactly those under the parameters' names");
 
+  kest::tool::FuzzRequest fuzzRequest;
+  CLI::App* fuzz = app.add_subcommand(
+      "fuzz-events", "Fire events with arguments drawn at random and check the stand-in forwards them exactly");
+  fuzz->add_option("--seed", fuzzRequest.seed, "The sequence to draw (the same seed draws the same events)")
+      ->capture_default_str();
+  fuzz->add_option("--count", fuzzRequest.count, "How many events to fire")->capture_default_str()->check(CLI::NonNegativeNumber);
+  fuzz->add_option("--prefix", fuzzRequest.prefix, "Only the events whose name begins with this");
+  fuzz->add_flag("--thread", fuzzRequest.onDeliveryThread,
+                 "Deliver each on the library's delivery thread (delivery mode 1) and wait for it");
+  fuzz->footer(
+      "The events go round the events named by --prefix in list order; every settable parameter and field\n"
+      "gets a value at its type's edges or anywhere in range (see KestRandomEventJson). At the first event\n"
+      "not answered 0 or not forwarded with exactly the values drawn, prints it with a kest-trigger fire line\n"
+      "that fires it again. Exit status: 0 when every event was forwarded as drawn, 1 otherwise, 2 for a\n"
+      "prefix no event has.");
   CLI::App* describe =
       app.add_subcommand("describe", "Show an event's callback, slot and parameters with their fixed values");
   describe->add_option("event", event, "Event name")->required();
@@ -207,6 +222,7 @@ int main(int argc, char** argv) {
     }
     if (*fireAll) return kest::tool::fireEveryEvent(output, distinct);
     if (*describe) return kest::tool::describeEvent(output, event);
+    if (*fuzz) return kest::tool::fuzzEvents(output, fuzzRequest);
     if (*call) {
       if (mockResultOption->count() > 0) request.mockResult = mockResult;
       if (mockCodeOption->count() > 0) request.mockCode = mockCode;

@@ -305,6 +305,25 @@ void Output::checkTotal(std::size_t passed, std::size_t failed) {
   emit({{"passed", passed}, {"failed", failed}, {"summary", summary}}, summary);
 }
 
+void Output::fuzzFailed(const FuzzFailure& failure) {
+  Json out{{"fuzz", "failed"},         {"seed", failure.seed}, {"index", failure.index},
+           {"event", failure.event},   {"code", failure.code}, {"meaning", triggerCodeMeaning(failure.code)},
+           {"reproduce", failure.reproduce}};
+  std::string text = "FAIL seed " + std::to_string(failure.seed) + ", event " + std::to_string(failure.index) +
+                     ": " + std::string(failure.event) + ": " + codeText(failure.code);
+  if (!failure.difference.empty()) {
+    out["difference"] = failure.difference;
+    text += ", " + std::string(failure.difference);
+  }
+  emit(out, text + "\nreproduce: " + std::string(failure.reproduce));
+}
+
+void Output::fuzzPassed(uint32_t seed, std::size_t fired, std::size_t events) {
+  emit({{"fuzz", "passed"}, {"seed", seed}, {"fired", fired}, {"events", events}},
+       "seed " + std::to_string(seed) + ": " + std::to_string(fired) + " random events (" + std::to_string(events) +
+           " different) forwarded with the values drawn");
+}
+
 void Output::expectation(const Json& expected, bool held, const Json& actual, std::size_t line) {
   Json out = record(line);
   out["expect"] = expected;

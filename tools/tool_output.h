@@ -60,6 +60,18 @@ class Output {
   void checked(const Check& check);
   void checkTotal(std::size_t passed, std::size_t failed);
 
+  // fuzz-events: the first event not forwarded as drawn, and the command that fires it again.
+  struct FuzzFailure {
+    uint32_t seed;
+    int32_t index;
+    std::string_view event;
+    int32_t code;
+    std::string_view difference;
+    std::string_view reproduce;
+  };
+  void fuzzFailed(const FuzzFailure& failure);
+  void fuzzPassed(uint32_t seed, std::size_t fired, std::size_t events);
+
   // An event's description (KestDescribeEventJson's), as it is or, pretty, as a table of its parameters.
   void described(const Json& description);
 

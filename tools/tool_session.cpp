@@ -298,6 +298,18 @@ std::optional<Json> Session::describe(std::string_view event) {
   return Json::parse(text);
 }
 
+Json Session::randomEvent(uint32_t seed, int32_t index, const std::string& prefix) {
+  // Drawn into a buffer kept from the last event, so that most events are drawn once, not measured first.
+  static std::string buffer(kJournalSlack, '\0');
+  for (;;) {
+    const int32_t length =
+        KestRandomEventJson(seed, index, prefix.c_str(), buffer.data(), static_cast<int32_t>(buffer.size()));
+    if (length < 0) throw std::runtime_error("the random event answered " + std::to_string(length));
+    if (static_cast<std::size_t>(length) < buffer.size()) return Json::parse(buffer.data(), buffer.data() + length);
+    buffer.assign(static_cast<std::size_t>(length) + 1, '\0');
+  }
+}
+
 void Session::mockResult(std::string_view api, std::string_view text, MockLifetime lifetime) {
   const std::string name(api);
   const std::string terminated(text);  // c_str() carries the NUL that the mock copies with the text

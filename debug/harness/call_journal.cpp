@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "debug/closest_name.h"
+#include "debug/rtc/event_triggers/callback_scope.h"
 
 namespace kest {
 namespace {
@@ -82,6 +83,8 @@ Json entryJson(const JournalEntry& entry) {
   if (entry.delivery != 0) json["delivery"] = entry.delivery;
   if (entry.delayMs >= 0) json["delayMs"] = entry.delayMs;
   if (entry.kind == JournalKind::kDelivery) json["outcome"] = outcomeName(entry.outcome);
+  if (entry.callbackUs >= 0) json["callbackUs"] = entry.callbackUs;
+  if (entry.inCallback) json["inCallback"] = true;
   if (entry.cause.call != 0) json["causedBy"] = entry.cause.call;
   if (entry.cause.rule != 0) json["rule"] = entry.cause.rule;
   if (entry.kind == JournalKind::kCall) {
@@ -118,6 +121,7 @@ void fillEvent(JournalEntry& entry, JournalKind kind, JournalTarget target, int3
   entry.mock = MockApplied::kNone;
   entry.ruleAnswered = false;
   entry.bufferCount = 0;
+  entry.inCallback = false;
 }
 
 }  // namespace
@@ -173,30 +177,34 @@ uint64_t CallJournal::recordCall(int32_t engineId, const ApiCallParams* params, 
     entry.cause = {0, rule};
     entry.ruleAnswered = ruleAnswered;
     entry.bufferCount = params != nullptr ? params->bufferCount : 0;
+    entry.inCallback = tevra::rtc::CallbackScope::active();
+    entry.callbackUs = -1;
   });
 }
 
 void CallJournal::recordTrigger(JournalTarget target, int32_t engineId, const ApiCallParams* params,
                                 int32_t code, bool withArguments, uint64_t delivery, int32_t delayMs,
-                                JournalCause cause) {
+                                JournalCause cause, int64_t callbackUs) {
   // A trigger answered 0 without a delivery to come ran its callback inside the call.
   const auto count = [&](std::string_view name) { surface_.countTrigger(name, code == 0 && delivery == 0); };
   record(params, count, [&](JournalEntry& entry) {
     fillEvent(entry, JournalKind::kTrigger, target, engineId, code, delivery, cause);
     entry.withArguments = withArguments;
     entry.delayMs = delayMs;
+    entry.callbackUs = callbackUs;
   });
 }
 
 void CallJournal::recordDelivery(JournalTarget target, int32_t engineId, const ApiCallParams* params,
                                  uint64_t delivery, DeliveryOutcome outcome, int32_t code,
-                                 JournalCause cause) {
+                                 JournalCause cause, int64_t callbackUs) {
   const auto count = [&](std::string_view name) {
     surface_.countDelivery(name, outcome == DeliveryOutcome::kDelivered);
   };
   record(params, count, [&](JournalEntry& entry) {
     fillEvent(entry, JournalKind::kDelivery, target, engineId, code, delivery, cause);
     entry.outcome = outcome;
+    entry.callbackUs = callbackUs;
   });
 }
 
@@ -317,6 +325,7 @@ std::string CallJournal::snapshot() const {
     renumber(entry, "fakeEngine", fakeEngines);
     renumber(entry, "delivery", deliveryNumbers);
     renumber(entry, "rule", rules);
+    entry.erase("callbackUs");  // how long a callback ran differs from run to run
     nlohmann::ordered_json& data = entry["data"];
     if (data.is_string()) {
       nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(data.get_ref<const std::string&>(), nullptr, false);

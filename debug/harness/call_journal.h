@@ -54,6 +54,10 @@ struct JournalEntry {
   JournalCause cause;
   // The delivery whose callback ran on the recording thread (0: none): what the binding did in it.
   uint64_t during = 0;
+  // A call made by the binding from inside one of its callbacks.
+  bool inCallback = false;
+  // A trigger that ran its callback inside the call, or a delivery: how long the callback ran (-1: none ran).
+  int64_t callbackUs = -1;
   // Calls only.
   int32_t realCode = 0;
   MockApplied mock = MockApplied::kNone;
@@ -99,12 +103,13 @@ class CallJournal {
   // when recording is stopped). `rule`: the rule that applied, and whether its code or result did.
   uint64_t recordCall(int32_t engineId, const ApiCallParams* params, int32_t realCode, int32_t code,
                       MockApplied mock, int32_t rule = 0, bool ruleAnswered = false);
+  // `callbackUs`: how long the callback ran, when it ran inside the trigger (-1: it did not).
   void recordTrigger(JournalTarget target, int32_t engineId, const ApiCallParams* params, int32_t code,
                      bool withArguments = false, uint64_t delivery = 0, int32_t delayMs = -1,
-                     JournalCause cause = {});
+                     JournalCause cause = {}, int64_t callbackUs = -1);
   // A queued delivery's end; `params` holds the trigger's name and data.
   void recordDelivery(JournalTarget target, int32_t engineId, const ApiCallParams* params, uint64_t delivery,
-                      DeliveryOutcome outcome, int32_t code, JournalCause cause = {});
+                      DeliveryOutcome outcome, int32_t code, JournalCause cause = {}, int64_t callbackUs = -1);
 
   // {"dropped":N,"entries":[...]}; bytes that are not UTF-8 come out as U+FFFD.
   std::string json() const;

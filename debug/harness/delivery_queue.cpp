@@ -7,6 +7,7 @@
 #include <limits>
 #include <system_error>
 
+#include "debug/rtc/event_triggers/callback_scope.h"
 #include "debug/rtc/event_triggers/trigger_dispatcher.h"
 #include "debug/rtc/event_triggers/trigger_framework.h"
 
@@ -28,6 +29,7 @@ DeliveryOutcome outcomeOf(int32_t code) {
 }
 
 int32_t fireNow(tevra::rtc::FakeIRtcEngine* engine, const ApiCallParams* params, bool withArguments) {
+  tevra::rtc::CallbackScope::takeLastMicros();  // this trigger's callback, if it runs, is the one timed
   return withArguments ? tevra::rtc::dispatchTriggerWithArguments(engine, params)
                        : tevra::rtc::dispatchTriggerEvent(engine, params);
 }
@@ -109,8 +111,9 @@ int32_t DeliveryQueue::fire(const TriggerTarget& target, const ApiCallParams* pa
 int32_t DeliveryQueue::fireOnCaller(const TriggerTarget& target, const ApiCallParams* params,
                                     bool withArguments, std::optional<int32_t> delayMs) {
   const int32_t code = delayMs ? kBadArgument : fireNow(target.engine, params, withArguments);
+  const int64_t callbackUs = delayMs ? -1 : tevra::rtc::CallbackScope::takeLastMicros();
   journal_.recordTrigger(target.kind, target.engineId, params, code, withArguments, 0, delayMs.value_or(-1),
-                         target.cause);
+                         target.cause, callbackUs);
   return code;
 }
 
@@ -183,6 +186,7 @@ void DeliveryQueue::run() {
     running_ = &delivery;
     lock.unlock();
     int32_t code = tevra::rtc::kTriggerFailed;
+    tevra::rtc::CallbackScope::takeLastMicros();
     try {
       const CallJournal::DeliveryScope during(delivery.number);
       code = tevra::rtc::deliverCheckedTrigger(*delivery.target.engine, delivery.name.c_str(),
@@ -202,7 +206,7 @@ void DeliveryQueue::run() {
       return;
     }
     // Journaled as it stops running: whoever sees the entry sees it no longer pending.
-    journalDelivery(delivery, outcomeOf(code), code);
+    journalDelivery(delivery, outcomeOf(code), code, tevra::rtc::CallbackScope::takeLastMicros());
     running_ = nullptr;
     idle_.notify_all();
   }
@@ -329,12 +333,13 @@ std::vector<DeliveryQueue::Delivery> DeliveryQueue::takeQueued(Drop drop) {
   return taken;
 }
 
-void DeliveryQueue::journalDelivery(const Delivery& delivery, DeliveryOutcome outcome, int32_t code) {
+void DeliveryQueue::journalDelivery(const Delivery& delivery, DeliveryOutcome outcome, int32_t code,
+                                    int64_t callbackUs) {
   ApiCallParams params{};
   params.name = delivery.name.c_str();
   params.data = delivery.data.c_str();
   journal_.recordDelivery(delivery.target.kind, delivery.target.engineId, &params, delivery.number, outcome,
-                          code, delivery.target.cause);
+                          code, delivery.target.cause, callbackUs);
 }
 
 void DeliveryQueue::journalDropped(std::vector<Delivery>& dropped) {

@@ -121,7 +121,8 @@ class DeliveryQueue {
   void run();
   // Waits, holding `lock` on lock_, until no delivery runs or the queue is abandoned; true if abandoned.
   bool awaitRunning(std::unique_lock<std::mutex>& lock);
-  void journalDelivery(const Delivery& delivery, DeliveryOutcome outcome, int32_t code);
+  // `callbackUs`: how long its callback ran (-1: none ran).
+  void journalDelivery(const Delivery& delivery, DeliveryOutcome outcome, int32_t code, int64_t callbackUs = -1);
   void journalDropped(std::vector<Delivery>& dropped);
   // Takes the queued deliveries `drop` selects out of the queue, under the lock.
   template <class Drop>

@@ -17,6 +17,8 @@
 #include "debug/harness/journal_filter.h"
 #include "debug/harness/log_routing.h"
 #include "debug/kest_harness.h"
+#include "debug/rtc/event_triggers/callback_scope.h"
+#include "debug/rtc/event_triggers/random_arguments.h"
 #include "debug/rtc/event_triggers/trigger_dispatcher.h"
 #include "debug/rtc/fakes/fake_irtc_engine.h"
 
@@ -37,6 +39,8 @@ struct HarnessDeliveries {
   DeliveryQueue& queue;
 
   HarnessDeliveries() : queue((spdlog::default_logger_raw(), *new DeliveryQueue(gJournal))) {
+    // The journal tells how long each callback ran.
+    tevra::rtc::CallbackScope::setTiming(true);
     tevra::rtc::FakeIRtcEngine::destroying.store(
         [](const tevra::rtc::FakeIRtcEngine* engine) { deliveries().dropEngine(engine); });
   }
@@ -277,6 +281,34 @@ KEST_API int32_t KestDescribeEventJson(const char* event, char* out, int32_t cap
   } catch (const std::exception&) {
     return KEST_BAD_ARGUMENT;
   }
+}
+
+KEST_API int32_t KestRandomEventJson(uint32_t seed, int32_t index, const char* prefix, char* out,
+                                     int32_t capacity) {
+  if (index < 0) return kest::harness::refuse("random events: a negative index, " + std::to_string(index));
+  if (capacity < 0 || (out == nullptr && capacity > 0)) return KEST_BAD_ARGUMENT;
+  try {
+    const std::string_view start = prefix == nullptr ? "" : prefix;
+    const std::optional<nlohmann::json> drawn = tevra::rtc::randomEvent(seed, static_cast<uint64_t>(index), start);
+    if (!drawn) {
+      std::string families;
+      for (const tevra::rtc::TriggerFamilyEvents& family : tevra::rtc::listTriggerFamilies()) {
+        families += (families.empty() ? "" : ", ") + std::string(family.prefix);
+      }
+      return kest::harness::refuse("random events: no event name starts with '" + std::string(start) +
+                                   "' (families: " + families + ")");
+    }
+    return kest::harness::writeText(drawn->dump(), out, capacity);
+  } catch (const std::exception& error) {
+    return kest::harness::refuse(error.what());
+  }
+}
+
+KEST_API int32_t KestSetSlowCallbackMs(int32_t ms) {
+  if (ms < 0) return kest::harness::refuse("slow callbacks: a negative threshold, " + std::to_string(ms) + " ms");
+  kest::harness::deliveries();  // callbacks are timed from here on
+  tevra::rtc::CallbackScope::setSlowMs(ms);
+  return kest::harness::kDone;
 }
 
 KEST_API int32_t KestSetLogLevel(int32_t level) {

@@ -10,9 +10,9 @@ namespace kest::harness {
 namespace {
 
 // Every member an entry may have.
-constexpr std::array<std::string_view, 16> kEntryMembers = {
-    "seq",   "kind",    "engine",  "fakeEngine", "name",     "data", "code",     "arguments",
-    "delivery", "delayMs", "outcome", "causedBy",   "rule",     "realCode", "mock", "bufferCount"};
+constexpr std::array<std::string_view, 18> kEntryMembers = {
+    "seq",      "kind",    "engine",  "fakeEngine", "name",       "data",      "code",     "arguments", "delivery",
+    "delayMs",  "outcome", "causedBy", "rule",      "callbackUs", "inCallback", "realCode", "mock",     "bufferCount"};
 
 std::string entryMembers() {
   std::string list;

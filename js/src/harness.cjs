@@ -9,6 +9,7 @@ const koffi = require('koffi');
 const journalChecks = require('./journal.cjs');
 const { describeValue, findHarnessLibrary } = require('./locate.cjs');
 const { Rule, ruleText, waitRequest, waitTimedOut } = require('./rules.cjs');
+const { drawnEvent } = require('./random.cjs');
 const { checkSnapshot } = require('./snapshots.cjs');
 const { EventSink, LogCallback, bindLibrary, callApi, destroyEngine } = require('./native.cjs');
 const {
@@ -16,12 +17,14 @@ const {
   INT32_MAX,
   argumentsText,
   dataText,
+  exactArguments,
   isPlainObject,
   parseJson,
   refuseExtraArguments,
   requireAtLeast,
   requireInt32,
   requireText,
+  requireUint32,
 } = require('./values.cjs');
 
 /** Trigger codes (debug/kest_debugger.h). */
@@ -76,12 +79,14 @@ const disposeSymbol = Symbol.dispose ?? Symbol.for('nodejs.dispose');
  * trigger, delayed when delayMs is set; `allowUnknown` either way.
  *   - nothing: the fixed values;
  *   - a string: that JSON text, as it stands;
+ *   - a drawn event's arguments (randomEvents): the arguments, whatever their names;
  *   - an object naming any of the options: those options, and nothing else;
  *   - any other plain object: the arguments, as under `args`.
  */
 function triggerRequest(event, second) {
   if (second === undefined) return { text: EMPTY_DATA, allowUnknown: false };
   if (typeof second === 'string') return { text: requireText(second, 'data'), allowUnknown: false };
+  if (exactArguments.has(second)) return { args: argumentsText(second, 'args'), allowUnknown: false };
   const what = `${event}: the trigger's second argument`;
   if (!isPlainObject(second)) {
     throw new TypeError(
@@ -265,9 +270,10 @@ class DebugEngine {
    * Fires `event` on the fake engine behind this engine: a trigger code (TriggerCode). The second argument
    * is the callback's arguments, by parameter name (see Harness.describe; those not named keep their fixed
    * values), or the options `{args, delayMs, allowUnknown}` (an object naming any of them), or a JSON text
-   * for the plain trigger, which only checks that it is well-formed. `delayMs` delivers that much later, in
-   * delivery mode 1 only. A name that is no event throws a RangeError naming the nearest one, unless
-   * `allowUnknown` sends it anyway (NOT_HANDLED or UNKNOWN_EVENT).
+   * for the plain trigger, which only checks that it is well-formed. A drawn event's arguments (randomEvents),
+   * as the second argument or under `args`, are sent as the library wrote them. `delayMs` delivers that much
+   * later, in delivery mode 1 only. A name that is no event throws a RangeError naming the nearest one,
+   * unless `allowUnknown` sends it anyway (NOT_HANDLED or UNKNOWN_EVENT).
    */
   trigger(event, second) {
     const name = requireText(event, 'event');
@@ -317,6 +323,8 @@ class DebugEngine {
 class Harness {
   #engines = new Set();
   #eventNames;
+  // The slow-callback threshold this package set, which reset() sets back to 0.
+  #slowCallbackMs = 0;
   #longestMock = new Map();
   #callbackErrors = [];
   #deliveryErrors = [];
@@ -431,6 +439,36 @@ class Harness {
     return JSON.parse(this.#text(this._c.KestListEventsJson)).families;
   }
 
+  /**
+   * The events `seed` draws, `count` of them, going round the events whose names start with `prefix` (every
+   * event without one) in the order events() lists them: each `{index, event, args}`, frozen, `args` giving
+   * every settable parameter a drawn value (KestRandomEventJson). The same arguments give the same events
+   * everywhere. Integers beyond Number.MAX_SAFE_INTEGER are BigInts; a trigger given `args` itself (or
+   * `{args, delayMs}`) sends the text the library wrote, so every value arrives exactly as drawn. Arguments
+   * are checked when called; the events are drawn as they are iterated.
+   */
+  randomEvents(seed, count, prefix, ...extra) {
+    refuseExtraArguments(extra, 'randomEvents', '(seed, count, prefix)');
+    requireUint32(seed, 'seed');
+    requireAtLeast(count, 0, 'count');
+    if (prefix !== undefined && prefix !== null) {
+      requireText(prefix, 'prefix');
+      this.#requirePrefix(prefix);
+    }
+    return this.#draw(seed, count, prefix ?? null);
+  }
+
+  /**
+   * A binding callback that runs longer than `ms` milliseconds writes one warning record, "slow callback:
+   * EVENT ran N ms" (see onLog); 0 writes none. Kept by the library across resets; reset() sets it back to 0.
+   */
+  setSlowCallbackMs(ms, ...extra) {
+    refuseExtraArguments(extra, 'setSlowCallbackMs', '(ms)');
+    requireAtLeast(ms, 0, 'ms');
+    expectDone(this._native(() => this._c.KestSetSlowCallbackMs(ms)), 'KestSetSlowCallbackMs');
+    this.#slowCallbackMs = ms;
+  }
+
   // Throws a RangeError for a name that is no event, naming the nearest one (code KEST_UNKNOWN_EVENT).
   _requireEvent(name, hint) {
     // The events are those the library was built with: listed once.
@@ -452,19 +490,20 @@ class Harness {
     this._native(() => this._c.KestResetFakeEngine());
   }
 
-  /** After each test: sets delivery mode 0 (dropping every delivery not yet made) and the real clock, clears
-   * the journal, the mocks, the rules and the fake engine's registrations, and removes every log and event
-   * listener. Engines stay open.
+  /** After each test: sets delivery mode 0 (dropping every delivery not yet made), the real clock and no
+   * slow-callback threshold, clears the journal, the mocks, the rules and the fake engine's registrations,
+   * and removes every log and event listener. Engines stay open.
    * In mode 0 it is done when this returns; from mode 1 once the promise resolves. */
   reset() {
     this.#logListeners.clear();
     this.#eventListeners.clear();
     this.#deliveryErrors.length = 0;
     const c = this._c;
-    // KestReset clears the rules too; the clock it leaves.
+    // KestReset clears the rules too; the clock and the slow-callback threshold it leaves.
     const resetAll = () => {
       this._native(() => c.KestReset());
       expectDone(this._native(() => c.KestSetClock(CLOCKS.real)), 'KestSetClock');
+      if (this.#slowCallbackMs !== 0) this.setSlowCallbackMs(0);
     };
     if (this.#stepsRunning === 0 && c.KestDeliveryMode() === DeliveryMode.ON_CALLER) {
       resetAll();
@@ -781,6 +820,21 @@ class Harness {
   // a callback nor logs until this thread triggers again.
   #deliveriesIdle() {
     return this._c.KestPendingDeliveries() === 0;
+  }
+
+  // Throws a RangeError, worded as the library words it, for a prefix no event name starts with.
+  #requirePrefix(prefix) {
+    const families = this.events();
+    if (families.some(({ events }) => events.some((name) => name.startsWith(prefix)))) return;
+    const listed = families.map((family) => family.prefix).join(', ');
+    throw new RangeError(`random events: no event name starts with '${prefix}' (families: ${listed})`);
+  }
+
+  *#draw(seed, count, prefix) {
+    for (let index = 0; index < count; index += 1) {
+      const write = (out, capacity) => this._c.KestRandomEventJson(seed, index, prefix, out, capacity);
+      yield drawnEvent(this.#text(write), index);
+    }
   }
 
   #settle() {

@@ -21,15 +21,17 @@ const {
 // Every member a journal entry may have: what a filter may name.
 const ENTRY_MEMBERS = [
   'seq', 'kind', 'engine', 'fakeEngine', 'name', 'data', 'code', 'arguments', 'delivery', 'delayMs', 'outcome',
-  'causedBy', 'rule', 'realCode', 'mock', 'bufferCount',
+  'causedBy', 'rule', 'realCode', 'mock', 'bufferCount', 'inCallback', 'callbackUs',
 ];
 // The members an entry of each kind may have, but its kind: what calls(), triggers() and deliveries() take.
+// `inCallback`: a call made from inside a callback; `callbackUs`: how long the callback a trigger (mode 0) or a
+// delivery (mode 1) ran took.
 const KIND_MEMBERS = {
-  call: ['seq', 'engine', 'name', 'data', 'code', 'realCode', 'mock', 'bufferCount', 'rule'],
+  call: ['seq', 'engine', 'name', 'data', 'code', 'realCode', 'mock', 'bufferCount', 'rule', 'inCallback'],
   trigger: ['seq', 'engine', 'fakeEngine', 'name', 'data', 'code', 'arguments', 'delivery', 'delayMs', 'causedBy',
-    'rule'],
+    'rule', 'callbackUs'],
   delivery: ['seq', 'engine', 'fakeEngine', 'name', 'data', 'code', 'arguments', 'delivery', 'delayMs', 'outcome',
-    'causedBy', 'rule'],
+    'causedBy', 'rule', 'callbackUs'],
 };
 // A value longer than this, as JSON, is shown cut short in a failure message.
 const SHOWN_LENGTH = 80;

@@ -107,6 +107,8 @@ const HARNESS_FUNCTIONS = {
   KestJournalSnapshotJson: ['int32_t', ['void *', 'int32_t']],
   KestSurfaceJson: ['int32_t', ['void *', 'int32_t']],
   KestSurfaceClear: ['void', []],
+  KestRandomEventJson: ['int32_t', ['uint32_t', 'int32_t', 'const char *', 'void *', 'int32_t']],
+  KestSetSlowCallbackMs: ['int32_t', ['int32_t']],
 };
 
 /**

@@ -6,7 +6,13 @@ const { describeValue } = require('./locate.cjs');
 
 const INT32_MIN = -(2 ** 31);
 const INT32_MAX = 2 ** 31 - 1;
+const UINT32_MAX = 2 ** 32 - 1;
 const EMPTY_DATA = '{}';
+
+// The arguments of drawn events (randomEvents), each with the JSON text the library wrote for it: only that
+// text carries every value exactly (integers past 2**53, -0), so a trigger sends it as it stands. The objects
+// are frozen, so that the text always says what the object shows.
+const exactArguments = new WeakMap();
 
 function requireText(value, what) {
   if (typeof value !== 'string') throw new TypeError(`${what} must be a string, got ${describeValue(value)}`);
@@ -80,6 +86,10 @@ function dataText(data) {
 
 // A callback's arguments, by parameter name: a trigger's, or an emit's in a rule.
 function argumentsValue(args, where) {
+  if (exactArguments.has(args)) {
+    // Built into a larger JSON text, a drawn value would lose what JSON.stringify cannot write (a BigInt, -0).
+    throw new TypeError(`${where} are a drawn event's arguments, which only a trigger sends exactly as drawn`);
+  }
   if (!isPlainObject(args)) {
     throw new TypeError(`${where} must be an object of parameter values, got ${describeValue(args)}`);
   }
@@ -87,7 +97,7 @@ function argumentsValue(args, where) {
 }
 
 function argumentsText(args, where) {
-  return JSON.stringify(argumentsValue(args, where));
+  return exactArguments.get(args) ?? JSON.stringify(argumentsValue(args, where));
 }
 
 // A count or duration that must be an int32 of at least `least`.
@@ -96,6 +106,14 @@ function requireAtLeast(value, least, what) {
     const expected = least === 0 ? 'must not be negative' : `must be at least ${least}`;
     throw new RangeError(`${what} ${expected}, got ${value}`);
   }
+  return value;
+}
+
+function requireUint32(value, what) {
+  if (typeof value !== 'number' || !Number.isInteger(value)) {
+    throw new TypeError(`${what} must be an integer, got ${describeValue(value)}`);
+  }
+  if (value < 0 || value > UINT32_MAX) throw new RangeError(`${what} ${value} is outside 0..${UINT32_MAX}`);
   return value;
 }
 
@@ -158,6 +176,7 @@ module.exports = {
   argumentsText,
   argumentsValue,
   dataText,
+  exactArguments,
   isPlainObject,
   jsonValue,
   nameList,
@@ -169,4 +188,5 @@ module.exports = {
   requireInt32,
   requireOptions,
   requireText,
+  requireUint32,
 };

@@ -247,8 +247,11 @@ describe('the journal', () => {
     const call = (name, data, code, realCode, mock) => {
       return { kind: 'call', name, data, code, realCode, mock, bufferCount: 0 };
     };
+    // How long a callback ran: on the one trigger whose callback ran, in whole microseconds.
+    assert.deepEqual(entries.map((entry) => Number.isInteger(entry.callbackUs) && entry.callbackUs >= 0),
+      [false, false, false, true, false]);
     assert.deepEqual(
-      entries.map(({ seq, engine: id, ...rest }) => rest),
+      entries.map(({ seq, engine: id, callbackUs, ...rest }) => rest),
       [
         call('RtcEngine_initialize', '{"appId":"journal"}', 0, 0, 'none'),
         call('RtcEngine_enterChannel', '{"channel":"lobby"}', -17, 0, 'code'),

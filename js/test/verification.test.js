@@ -82,9 +82,9 @@ describe('calls, triggers and deliveries', () => {
     const cases = [
       ['calls: a name', () => kest.calls(ENTER), TypeError, /calls takes the options \{seq, engine, name, data, /],
       ['calls: a kind', () => kest.calls({ kind: 'trigger' }), TypeError, new RegExp('^calls: unknown option "kind"; ' +
-        'a call entry has seq, engine, name, data, code, realCode, mock, bufferCount and rule$')],
+        'a call entry has seq, engine, name, data, code, realCode, mock, bufferCount, rule and inCallback$')],
       ['triggers: a call member', () => kest.triggers({ mock: 'none' }), TypeError,
-        /triggers: unknown option "mock"; a trigger entry has .*causedBy and rule/],
+        /triggers: unknown option "mock"; a trigger entry has .*causedBy, rule and callbackUs$/],
       ['deliveries: a misspelled member', () => kest.deliveries({ outcomes: 'delivered' }), TypeError,
         /deliveries: unknown option "outcomes"; a delivery entry has .*outcome/],
       ['calls: a JSON text as data', () => kest.calls({ data: '{"channel":"lobby"}' }), TypeError,

@@ -40,6 +40,9 @@ def test_the_journal_after_a_mix_of_calls_triggers_and_mocks(kest):
     assert sequence == sorted(set(sequence))
     engines = [entry.pop("engine", None) for entry in entries]
     fakes = [entry.pop("fakeEngine", None) for entry in entries]
+    # How long a callback ran: on the one trigger whose callback ran, in whole microseconds.
+    timed = [entry.pop("callbackUs", None) for entry in entries]
+    assert [us is not None for us in timed] == [False] * 7 + [True, False, False] and timed[7] >= 0
     one, two = engines[0], engines[2]
     assert 0 < one < two
     assert engines == [one, one, two, two, one, one, one, two, one, None]

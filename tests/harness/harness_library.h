@@ -63,7 +63,9 @@ namespace kest::test {
   X(KestNearMissJson)                                  \
   X(KestJournalSnapshotJson)                           \
   X(KestSurfaceJson)                                   \
-  X(KestSurfaceClear)
+  X(KestSurfaceClear)                                   \
+  X(KestRandomEventJson)                                \
+  X(KestSetSlowCallbackMs)
 
 struct HarnessExports {
 #define KEST_DECLARE_EXPORT(name) decltype(&::name) name = nullptr;

@@ -34,12 +34,20 @@ json triggerEntry(const char* target, int32_t engine, const char* name, const ch
 }
 
 // The entries with their sequence numbers checked (consecutive from the first) and taken out.
+// The entries without what differs from run to run: "seq", checked to count on by one, and "callbackUs",
+// checked to stand exactly on the triggers whose callback ran (those answered 0 here).
 json withoutSeq(const json& entries) {
   json stripped = json::array();
   for (std::size_t index = 0; index < entries.size(); ++index) {
     EXPECT_EQ(entries[0]["seq"].get<uint64_t>() + index, entries[index]["seq"].get<uint64_t>());
     json entry = entries[index];
     entry.erase("seq");
+    const bool ran = entry["kind"] == "trigger" && entry["code"] == 0;
+    EXPECT_EQ(ran, entry.contains("callbackUs")) << entry;
+    if (ran) {
+      EXPECT_GE(entry["callbackUs"].get<int64_t>(), 0) << entry;
+    }
+    entry.erase("callbackUs");
     stripped.push_back(entry);
   }
   return stripped;

@@ -6,7 +6,8 @@
 # Makefile would, run with no library path. Every program runs under the installed leak suppressions only.
 # Run with cmake -P and -D SOURCE_DIR, BUILD_DIR, WORK_DIR, CONSUMER_DIR, GENERATOR, C_COMPILER, CXX_COMPILER,
 # C_FLAGS, CXX_FLAGS, LINKER_FLAGS, LIBDIR, BUILT_BINDING (the file name of the binding library BUILD_DIR links),
-# OUTSIDE_LIBRARY.
+# OUTSIDE_LIBRARY, BUILD_TYPE (BUILD_DIR's), OUTSIDE_BUILD_DIR (a directory beside BUILD_DIR) and COMPILER_CACHE
+# (the compiler cache BUILD_DIR compiles through; empty or NOTFOUND for none).
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 
@@ -104,18 +105,27 @@ run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/prefix)
 check_prefix(built ${WORK_DIR}/prefix ${BUILT_BINDING})
 
 # The README's build against one's own binding library, with the same compilers. What this proves is the
-# configuration, the install and the package files, not the code, which the build tree's own tests cover: it is
-# built unoptimised and without debug information, and only once, in the unsanitized build.
+# configuration, the install and the package files, not the code, which the build tree's own tests cover; it is
+# built only once, in the unsanitized build. With a compiler cache it is compiled as the build tree was, in a
+# directory as deep beside it, so that every unit is found in the cache (the binding library only links); without
+# one, unoptimised and without debug information, which compiles fastest.
 if(CXX_FLAGS MATCHES "-fsanitize")
   return()
 endif()
-set(outside_build ${WORK_DIR}/outside-build)
-run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${outside_build} -G ${GENERATOR} -DCMAKE_BUILD_TYPE=Debug
+set(outside_build ${OUTSIDE_BUILD_DIR})
+file(REMOVE_RECURSE ${outside_build})
+if(COMPILER_CACHE)
+  set(outside_type -DCMAKE_BUILD_TYPE=${BUILD_TYPE})
+else()
+  set(outside_type -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-O0 -DCMAKE_CXX_FLAGS_DEBUG=-O0)
+endif()
+cmake_host_system_information(RESULT cores QUERY NUMBER_OF_LOGICAL_CORES)
+run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${outside_build} -G ${GENERATOR} ${outside_type}
     -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
-    "-DCMAKE_C_FLAGS=${C_FLAGS}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" -DCMAKE_C_FLAGS_DEBUG=-O0 -DCMAKE_CXX_FLAGS_DEBUG=-O0
+    "-DCMAKE_C_FLAGS=${C_FLAGS}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
     "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}" "-DCMAKE_SHARED_LINKER_FLAGS=${LINKER_FLAGS}"
     -DKEST_BUILD_TESTS=OFF -DKEST_BUILD_BENCH=OFF -DKEST_BUILD_TOOLS=OFF -DKEST_WRAPPER_LIBRARY=${OUTSIDE_LIBRARY})
-run(${CMAKE_COMMAND} --build ${outside_build} --parallel 4 --target KestDebugger KestHarness)
+run(${CMAKE_COMMAND} --build ${outside_build} --parallel ${cores} --target KestDebugger KestHarness)
 run(${CMAKE_COMMAND} --install ${outside_build} --prefix ${WORK_DIR}/outside-prefix)
 get_filename_component(outside_name ${OUTSIDE_LIBRARY} NAME)
 check_prefix(outside ${WORK_DIR}/outside-prefix ${outside_name})

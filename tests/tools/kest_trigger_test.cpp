@@ -1271,6 +1271,16 @@ const ToolCase kToolCases[] = {
      "kest-trigger: <stdin>:3: \"times\" counts the calls of a \"called\"\n"
      "kest-trigger: <stdin>:4: \"times\" must not be negative"},
 
+    // events with drawn arguments
+    {"FuzzEventsOneRound", {"fuzz-events", "--seed", "5", "--count", "205"}, "", kOk,
+     {"\"fuzz\":\"passed\"", "\"seed\":5", "\"fired\":205", "\"events\":205"}, ""},
+    {"FuzzEventsPretty", {"--pretty", "fuzz-events", "--count", "3", "--prefix", "MetadataObserver_"}, "", kOk,
+     {"seed 1: 3 random events (3 different) forwarded with the values drawn"}, ""},
+    {"FuzzEventsOnTheDeliveryThread", {"fuzz-events", "--count", "40", "--thread"}, "", kOk, {"\"fired\":40"}, ""},
+    {"FuzzEventsUnknownPrefix", {"fuzz-events", "--prefix", "Nope_"}, "", kUsage, {},
+     "no event name starts with 'Nope_' (families: RtcEngineEventHandler_, "},
+    {"FuzzEventsNegativeCount", {"fuzz-events", "--count", "-1"}, "", kUsage, {}, "--count"},
+
     // the command line itself
     {"NoSubcommand", {}, "", kUsage, {}, "subcommand"},
     {"UnknownSubcommand", {"explode"}, "", kUsage, {}, "explode"},
@@ -1283,7 +1293,7 @@ INSTANTIATE_TEST_SUITE_P(Tool, ToolCommandLine, ::testing::ValuesIn(kToolCases),
 
 // Every subcommand answers --help with its own usage.
 TEST(ToolHelp, EverySubcommandHasHelp) {
-  for (const char* subcommand : {"events", "fire", "fire-all", "describe", "call", "run", "compare"}) {
+  for (const char* subcommand : {"events", "fire", "fire-all", "fuzz-events", "describe", "call", "run", "compare"}) {
     const CommandResult result = runTool({subcommand, "--help"});
     EXPECT_EQ(result.status, kOk) << subcommand << "\n" << describe(result);
     EXPECT_NE(result.out.find(std::string("Usage: ")), std::string::npos) << describe(result);

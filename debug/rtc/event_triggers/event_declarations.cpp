@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "debug/rtc/event_triggers/callback_scope.h"
+
 namespace tevra::rtc {
 
 namespace parameter_kind {
@@ -192,7 +194,10 @@ void describeSlots(void* context, void* const* slots) {
 void EventDetails::deliver(void* observer, ChooseSlots choose, void* context) const {
   const SlotStorage storage(parameters);
   choose(context, storage.slots());
-  if (observer != nullptr) invoke(observer, storage.slots());
+  // An interface without the callback runs nothing of the binding's: nothing to time.
+  if (observer == nullptr || callback == nullptr) return;
+  const CallbackScope running(family, name);
+  invoke(observer, storage.slots());
 }
 
 int32_t runDeclaredEvent(const EventDetails& details, void* trigger, const char* data, uint64_t length) {

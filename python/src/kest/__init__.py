@@ -12,7 +12,7 @@ from ._harness import (CLOCKS, DEFAULT_DELIVERY_TIMEOUT, DEFAULT_JOURNAL_LIMIT, 
                        DELIVER_ON_CALLER, DELIVER_ON_ENGINE_THREAD, DELIVERED, DELIVERY_MODES, EMIT_KEYS,
                        ENTRY_KINDS, FAILED, LOG_LEVELS, MANUAL_CLOCK, NO_OBSERVER, NOT_HANDLED, QUEUED,
                        REAL_CLOCK, RESULT_CAPACITY, UNKNOWN_EVENT, CallResult, DebugEngine, EventListenerError,
-                       FakeEngine, Harness, Rule, Subscription, UnknownEventError, load, logger)
+                       FakeEngine, Harness, Rule, Subscription, UnknownEventError, load, logger, random_events)
 from ._checks import CallEntry, DeliveryEntry, JournalEntry, TriggerEntry
 from ._library import LIBRARY_ENV, LIBRARY_NAME, PREFIX_ENV, LibraryNotFoundError
 
@@ -31,5 +31,6 @@ del _name
 
 __all__ = [
     *_SHARED_WITH_THE_FIXTURE, "DebugEngine", "FakeEngine", "Harness", "Subscription", "load", "logger",
+    "random_events",
 ]
 __version__ = "0.1.0"

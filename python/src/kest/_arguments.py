@@ -7,6 +7,7 @@ from collections.abc import Mapping
 
 INT32_MIN = -(2**31)
 INT32_MAX = 2**31 - 1
+UINT32_MAX = 2**32 - 1
 MILLISECONDS_PER_SECOND = 1000
 
 
@@ -32,10 +33,19 @@ def optional_text(value, what):
 
 def int32(value, what, minimum=INT32_MIN):
     """An integer the C side receives unchanged (ctypes would wrap one out of range)."""
+    return integer(value, what, minimum, INT32_MAX)
+
+
+def uint32(value, what):
+    return integer(value, what, 0, UINT32_MAX)
+
+
+def integer(value, what, minimum, maximum):
+    """An int (a bool is refused) within minimum..maximum."""
     if isinstance(value, bool) or not isinstance(value, numbers.Integral):
         raise TypeError(f"{what} must be an int, not {type(value).__name__}")
-    if not minimum <= value <= INT32_MAX:
-        raise ValueError(f"{what} must be within {minimum}..{INT32_MAX}, got {value}")
+    if not minimum <= value <= maximum:
+        raise ValueError(f"{what} must be within {minimum}..{maximum}, got {value}")
     return int(value)
 
 

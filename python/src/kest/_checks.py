@@ -39,11 +39,15 @@ class JournalEntry:
     # (attribute, the journal's member)
     _MEMBERS = (("seq", "seq"), ("engine", "engine"), ("fake_engine", "fakeEngine"), ("name", "name"),
                 ("code", "code"))
+    # The same, of the members the journal writes only when true: the attribute is False when one is absent.
+    _FLAGS = ()
 
     def __init__(self, entry):
         self.entry = entry
         for attribute, member in self._MEMBERS:
             setattr(self, attribute, entry.get(member))
+        for attribute, member in self._FLAGS:
+            setattr(self, attribute, entry.get(member, False))
         self.data = parsed_data(entry.get("data"))
 
     def __eq__(self, other):
@@ -57,40 +61,43 @@ class JournalEntry:
 
 class CallEntry(JournalEntry):
     """A call through a debug engine: also `real_code` (what the binding layer's CallApi answered), `mock`
-    ("none", "result", "code", "resultOnce", "codeOnce" or "rule"), `buffer_count` and `rule` (the id of the
-    rule that applied, or None)."""
+    ("none", "result", "code", "resultOnce", "codeOnce" or "rule"), `buffer_count`, `rule` (the id of the
+    rule that applied, or None) and `in_callback` (True when the binding layer made the call from inside one
+    of its callbacks, else False)."""
 
     kind = "call"
     _MEMBERS = JournalEntry._MEMBERS + (("real_code", "realCode"), ("mock", "mock"),
                                         ("buffer_count", "bufferCount"), ("rule", "rule"))
+    _FLAGS = (("in_callback", "inCallback"),)
 
 
 class TriggerEntry(JournalEntry):
     """A trigger: also `arguments` (True when made with chosen arguments), `delivery` and `delay_ms` (when
-    queued), `caused_by` and `rule` (when a rule emitted it)."""
+    queued), `caused_by` and `rule` (when a rule emitted it), and `callback_us`: how many microseconds the
+    callback ran inside the trigger call (DELIVER_ON_CALLER mode), or None when it ran there not at all."""
 
     kind = "trigger"
     _MEMBERS = JournalEntry._MEMBERS + (("delivery", "delivery"), ("delay_ms", "delayMs"),
-                                        ("caused_by", "causedBy"), ("rule", "rule"))
-
-    def __init__(self, entry):
-        super().__init__(entry)
-        self.arguments = entry.get("arguments", False)
+                                        ("caused_by", "causedBy"), ("rule", "rule"), ("callback_us", "callbackUs"))
+    _FLAGS = (("arguments", "arguments"),)
 
 
 class DeliveryEntry(JournalEntry):
     """The end of a queued delivery: also `delivery` (the trigger's number), `outcome` ("delivered",
-    "observerGone", "raised" or "dropped"), `delay_ms`, `caused_by` and `rule`."""
+    "observerGone", "raised" or "dropped"), `delay_ms`, `caused_by`, `rule`, and `callback_us`: how many
+    microseconds the callback ran, or None when it did not run."""
 
     kind = "delivery"
     _MEMBERS = JournalEntry._MEMBERS + (("delivery", "delivery"), ("outcome", "outcome"), ("delay_ms", "delayMs"),
-                                        ("caused_by", "causedBy"), ("rule", "rule"))
+                                        ("caused_by", "causedBy"), ("rule", "rule"), ("callback_us", "callbackUs"))
 
 
 ENTRY_CLASSES = {cls.kind: cls for cls in (CallEntry, TriggerEntry, DeliveryEntry)}
 # A filter's member given by its Python name: the journal's name.
-JOURNAL_NAMES = {attribute: member for cls in ENTRY_CLASSES.values() for attribute, member in cls._MEMBERS
-                 if attribute != member}
+JOURNAL_NAMES = {attribute: member for cls in ENTRY_CLASSES.values()
+                 for attribute, member in cls._MEMBERS + cls._FLAGS if attribute != member}
+# The journal's members written only when true: a filter asking for one to be false matches no entry.
+FLAGS = frozenset(member for cls in ENTRY_CLASSES.values() for _, member in cls._FLAGS)
 
 
 def entry_object(entry):

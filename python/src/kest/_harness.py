@@ -373,6 +373,7 @@ class Harness:
         self._longest_mock = 0
         self._changed_journal_limit = False
         self._changed_log_level = False
+        self._changed_slow_callback = False
         self._sink = None
         self._events = None
         # Where the running test's snapshots go (a _checks.SnapshotTest); the fixture sets it.
@@ -489,6 +490,31 @@ class Harness:
     def _check_event(self, event):
         if event not in self._event_names():
             raise UnknownEventError(event, _closest(event, self._event_names()))
+
+    def random_events(self, seed, count, prefix=None):
+        """`count` (event, args) pairs the library draws for `seed` (0..2**32-1), to fire at the binding layer
+        with engine.trigger(event, args): the events whose names start with `prefix` (None or "": every event)
+        in the event list's order, round and round, each argument drawn at its type's edges or anywhere in its
+        range. The same seed, count and prefix give the same pairs on every machine, so a seed that found a
+        fault finds it again. The arguments are checked at once (ValueError with the families there are for
+        a prefix no event has); the pairs are drawn as they are taken."""
+        seed = _arguments.uint32(seed, "seed")
+        # The last index, count - 1, is the library's int32.
+        count = _arguments.integer(count, "count", 0, _arguments.INT32_MAX + 1)
+        encoded_prefix = _arguments.optional_text(prefix, "prefix")
+        length, records = _recording_errors(self._c.KestRandomEventJson, seed, 0, encoded_prefix, None, 0)
+        if length < 0:
+            families = ", ".join(self.events())
+            raise ValueError(_refusal(records, f"random events: no event name starts with {prefix!r} "
+                                               f"(families: {families})"))
+        return self._drawn_events(seed, count, encoded_prefix)
+
+    def _drawn_events(self, seed, count, prefix):
+        for index in range(count):
+            draw = functools.partial(self._c.KestRandomEventJson, seed, index, prefix)
+            draw.__name__ = "KestRandomEventJson"
+            drawn = self._read_json(draw)
+            yield drawn["event"], drawn["args"]
 
     def _read_json(self, function, length=None):
         return json.loads(self._read_text(function, length).decode("utf-8"))
@@ -737,7 +763,8 @@ class Harness:
         name     the API name
         data     matched against the call's data parsed, as wait_for() matches it (a value, not a JSON text)
         members  any other member, by its Python name or the journal's: code=-17, mock="code", rule=1,
-                 real_code=0 (realCode=0), ...
+                 real_code=0 (realCode=0), in_callback=True (the calls made from inside a callback; False:
+                 the others), ...
 
         A filter the library refuses (a member no entry has) raises ValueError naming the members there are."""
         return self._entries("call", "calls", name, data, members)
@@ -756,7 +783,10 @@ class Harness:
         if "kind" in members:
             raise TypeError(f"{what}() selects {kind} entries and takes no kind: wait_for(kind=...) and journal() "
                             f"take every kind")
-        return [_checks.entry_object(entry) for entry in self._find(_journal_filter(what, kind, name, data, members))]
+        unset = []
+        text = _journal_filter(what, kind, name, data, members, unset)
+        return [_checks.entry_object(entry) for entry in self._find(text)
+                if not any(entry.get(member, False) for member in unset)]
 
     def assert_called(self, name, data=None, times=None):
         """Asserts that API `name` was called with data matching `data` (None: any data), at least once, or
@@ -836,14 +866,14 @@ class Harness:
     def reset(self):
         """The library's reset: drops queued deliveries, clears the journal, removes every mock and rule,
         clears every registration of the process-wide fake engine. Engines, event listeners, the delivery
-        mode and the clock stay."""
+        mode, the clock and the slow callback threshold stay."""
         self._c.KestReset()
 
     def end_test(self):
         """Everything a test leaves behind, undone: closes every engine still open, removes every event
-        listener, gives back a changed journal limit and log level, sets the real clock, then reset() (which
-        removes the rules). First the delivery mode goes back to DELIVER_ON_CALLER: queued deliveries are
-        dropped before anything they would reach goes."""
+        listener, gives back a changed journal limit, log level and slow callback threshold, sets the real
+        clock, then reset() (which removes the rules). First the delivery mode goes back to DELIVER_ON_CALLER:
+        queued deliveries are dropped before anything they would reach goes."""
         self._c.KestSetDeliveryMode(DELIVER_ON_CALLER)
         self._c.KestSetClock(CLOCKS.index(REAL_CLOCK))
         for engine in list(self._engines):
@@ -857,6 +887,9 @@ class Harness:
         if self._changed_log_level:
             self._c.KestSetLogLevel(_DEFAULT_LOG_LEVEL)
             self._changed_log_level = False
+        if self._changed_slow_callback:
+            self._c.KestSetSlowCallbackMs(0)
+            self._changed_slow_callback = False
         self.reset()
 
     def set_log_level(self, level):
@@ -869,6 +902,15 @@ class Harness:
         if self._c.KestSetLogLevel(level) != 0:
             raise ValueError(f"log level must be within 0..{len(LOG_LEVELS) - 1}, got {level}")
         self._changed_log_level = True
+
+    def set_slow_callback_ms(self, ms):
+        """A binding layer's callback that runs longer than `ms` milliseconds makes the library write one
+        warning, "slow callback: EVENT ran N ms", which the logger "kest" gets as a WARNING record; 0 (the
+        default) writes none. reset() keeps the threshold; end_test() sets 0 again."""
+        ms = _arguments.int32(ms, "slow callback threshold (ms)", minimum=0)
+        if self._c.KestSetSlowCallbackMs(ms) != 0:
+            raise ValueError(f"the library refused the slow callback threshold {ms} ms")
+        self._changed_slow_callback = True
 
     # ---- the stand-in's forwarded events ----
 
@@ -977,9 +1019,13 @@ def _not_json_text(pattern, what, matched):
     return pattern
 
 
-def _journal_filter(what, kind, name, data=None, members=None):
+def _journal_filter(what, kind, name, data=None, members=None, unset=None):
     """The library's journal filter as JSON text: `data` matched against an entry's data parsed, `members` by
-    the journal's names or the entry objects' (real_code for realCode). `what` names the caller in errors."""
+    the journal's names or the entry objects' (real_code for realCode). `what` names the caller in errors.
+
+    A member the journal writes only when true (inCallback, arguments) takes True or False. The library's
+    filter can only ask for one to be there: a False one is left out of the filter and added to `unset`,
+    for the caller to keep the entries that lack it; a caller giving no `unset` refuses it."""
     pattern = {} if kind is None else {"kind": kind}
     if name is not None:
         _arguments.text(name, "name")
@@ -992,6 +1038,15 @@ def _journal_filter(what, kind, name, data=None, members=None):
         if named in given:
             raise TypeError(f"{what}: {given[named]} and {member} name one member, {named}: give it once")
         given[named] = member
+        if named in _checks.FLAGS:
+            if not isinstance(value, bool):
+                raise TypeError(f"{what}: {member} must be True or False, not {value!r}")
+            if not value:
+                if unset is None:
+                    raise ValueError(f"{what}: {member}=False cannot be waited for: the journal writes {named} "
+                                     f"only when true; wait for the entry by name and data and check it")
+                unset.append(named)
+                continue
         pattern[named] = _arguments.plain(value, what, member)
     return json.dumps(pattern, separators=(",", ":"), allow_nan=False)
 
@@ -1046,6 +1101,12 @@ def load(path=None):
             return _loaded
         _loaded = Harness(*_library.open_library(path))
         return _loaded
+
+
+def random_events(seed, count, prefix=None):
+    """Harness.random_events on the harness load() gives: `count` (event, args) pairs drawn for `seed`, of the
+    events whose names start with `prefix` (None: every event)."""
+    return load().random_events(seed, count, prefix)
 
 
 def _same_file(a, b):

@@ -98,6 +98,8 @@ _HARNESS_FUNCTIONS = {
     "KestJournalSnapshotJson": (_i32, [_pointer, _i32]),
     "KestSurfaceJson": (_i32, [_pointer, _i32]),
     "KestSurfaceClear": (None, []),
+    "KestRandomEventJson": (_i32, [ctypes.c_uint32, _i32, _text, _pointer, _i32]),
+    "KestSetSlowCallbackMs": (_i32, [_i32]),
 }
 
 # The stand-in binding library's, reached through the harness library's handle (the stand-in is one of

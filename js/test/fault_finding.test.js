@@ -1,0 +1,299 @@
+// Finding faults in a binding layer: events drawn with values at their types' edges and fired through the
+// stand-in, callbacks that block the engine's thread, and calls made from inside callbacks.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, afterEach, beforeEach, describe, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+
+import { DeliveryMode, LogLevel, TriggerCode, loadHarness } from '../index.js';
+
+const kest = loadHarness();
+
+const PACKAGE_DIR = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+const JOINED = 'RtcEngineEventHandler_onJoinChannelSuccess';
+const USER_JOINED = 'RtcEngineEventHandler_onUserJoined';
+const QUERY = 'RtcEngine_queryHardwareEncoderAvailable';
+const SLOW_MS = 10;
+const BLOCK_MS = 30;
+
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'kest-js-fault-finding-'));
+fs.mkdirSync(path.join(scratch, 'node_modules'));
+fs.symlinkSync(PACKAGE_DIR, path.join(scratch, 'node_modules', 'kest-harness'));
+after(() => fs.rmSync(scratch, { recursive: true, force: true }));
+
+let engine;
+beforeEach(() => {
+  engine = kest.createEngine();
+});
+afterEach(() => {
+  engine.close();
+  return kest.reset();
+});
+
+// The stand-in's observer of every family, registered as a binding layer would register them.
+function registerEveryObserver() {
+  const register = (name, data) => assert.equal(engine.call(name, data).code, 0, name);
+  register('RtcEngine_initialize', { appId: 'fault-finding' });
+  const playerId = JSON.parse(engine.call('RtcEngine_createMediaPlayer').result).result;
+  for (const name of [
+    'RtcEngine_registerAudioEncodedFrameObserver', 'RtcEngine_registerAudioSpectrumObserver',
+    'RtcEngine_registerMediaMetadataObserver', 'RtcEngine_registerDirectCdnStreamingEventHandler',
+    'MediaEngine_registerAudioFrameObserver', 'MediaEngine_registerVideoFrameObserver',
+    'MediaEngine_registerVideoEncodedFrameObserver', 'MediaEngine_registerFaceInfoObserver',
+    'MediaRecorder_registerMediaRecorderObserver', 'MusicContentCenter_initialize',
+    'MusicContentCenter_registerEventHandler',
+  ]) {
+    register(name);
+  }
+  for (const name of [
+    'MediaPlayer_registerPlayerSourceObserver', 'MediaPlayer_registerCustomDataProvider',
+    'MediaPlayer_registerAudioFrameObserver', 'MediaPlayer_registerVideoFrameObserver',
+    'MediaPlayer_registerMediaPlayerAudioSpectrumObserver',
+  ]) {
+    register(name, { playerId });
+  }
+}
+
+function everyEvent() {
+  return kest.events().flatMap((family) => family.events);
+}
+
+// Blocks this thread without letting the event loop turn.
+function sleepHere(ms) {
+  Atomics.wait(new Int32Array(new SharedArrayBuffer(Int32Array.BYTES_PER_ELEMENT)), 0, 0, ms);
+}
+
+describe('randomEvents', () => {
+  test('the same seed and prefix draw the same events; another seed draws others', () => {
+    const draw = (seed, prefix) => [...kest.randomEvents(seed, 40, prefix)];
+    const first = draw(11);
+    assert.equal(first.length, 40);
+    assert.deepEqual(draw(11), first);
+    assert.deepEqual(draw(11, ''), first);
+    assert.deepEqual(draw(11, null), first);
+    assert.notDeepEqual(draw(12).map(({ args }) => args), first.map(({ args }) => args));
+    assert.deepEqual(first.map(({ index }) => index), [...first.keys()]);
+    // A longer sequence begins with the shorter one.
+    assert.deepEqual([...kest.randomEvents(11, 10)], first.slice(0, 10));
+  });
+
+  test('the sequence goes round the events a prefix selects, in the order events() lists them', () => {
+    const cases = [
+      ['MediaPlayerSourceObserver_'],
+      ['RtcEngineEventHandler_onUser'],
+      [JOINED],
+      [undefined],
+    ];
+    for (const [prefix] of cases) {
+      const selected = everyEvent().filter((name) => name.startsWith(prefix ?? ''));
+      const drawn = [...kest.randomEvents(3, selected.length * 2 + 1, prefix)].map(({ event }) => event);
+      assert.deepEqual(drawn, [...selected, ...selected, selected[0]], String(prefix));
+    }
+  });
+
+  test('count 0 draws nothing, and the arguments are checked still', () => {
+    assert.deepEqual([...kest.randomEvents(0, 0)], []);
+    assert.deepEqual([...kest.randomEvents(2 ** 32 - 1, 0, 'MetadataObserver_')], []);
+    assert.throws(() => kest.randomEvents(0, 0, 'NoSuchFamily_'), RangeError);
+  });
+
+  test('bad arguments are refused when called, before any event is drawn', () => {
+    const cases = [
+      ['a negative seed', [-1, 1], RangeError, /seed -1 is outside 0\.\.4294967295/],
+      ['a seed past uint32', [2 ** 32, 1], RangeError, /seed 4294967296 is outside/],
+      ['a fractional seed', [1.5, 1], TypeError, /seed must be an integer/],
+      ['a seed as text', ['1', 1], TypeError, /seed must be an integer/],
+      ['a BigInt seed', [1n, 1], TypeError, /seed must be an integer/],
+      ['no seed', [], TypeError, /seed must be an integer/],
+      ['a negative count', [1, -1], RangeError, /count must not be negative/],
+      ['a count past int32', [1, 2 ** 31], RangeError, /count 2147483648 is outside the int32 range/],
+      ['NaN as count', [1, Number.NaN], TypeError, /count must be an integer/],
+      ['no count', [1], TypeError, /count must be an integer/],
+      ['a prefix as number', [1, 1, 5], TypeError, /prefix must be a string/],
+      ['a prefix as object', [1, 1, {}], TypeError, /prefix must be a string/],
+      ['a prefix with a NUL', [1, 1, 'Rtc\0'], TypeError, /prefix must not contain a NUL/],
+      ['a fourth argument', [1, 1, 'Rtc', {}], TypeError, /randomEvents takes \(seed, count, prefix\)/],
+    ];
+    for (const [what, args, name, message] of cases) {
+      // Not iterated: a generator that checks only once iterated would pass here.
+      assert.throws(() => kest.randomEvents(...args), { name: name.name, message }, what);
+    }
+  });
+
+  test('a prefix no event name starts with is refused with the families, as the library words it', () => {
+    const records = [];
+    kest.onLog((record) => records.push(record));
+    assert.equal(kest._c.KestRandomEventJson(0, 0, 'rtcengine', null, 0), -2);
+    assert.equal(records.length, 1);
+    const libraryMessage = records[0].message.replace(/^exception: /, '');
+    assert.throws(() => kest.randomEvents(0, 5, 'rtcengine'), { name: 'RangeError', message: libraryMessage });
+    for (const { prefix } of kest.events()) assert.ok(libraryMessage.includes(prefix), prefix);
+    // Refused by the package: the library wrote no second record.
+    assert.equal(records.length, 1);
+  });
+
+  test('one full round fires every event through the stand-in with the drawn values', () => {
+    registerEveryObserver();
+    const forwarded = [];
+    kest.onEvent((event) => forwarded.push(event));
+    const drawn = [...kest.randomEvents(1, everyEvent().length)];
+    assert.deepEqual(drawn.map(({ event }) => event), everyEvent());
+
+    for (const { event, args } of drawn) {
+      forwarded.length = 0;
+      assert.equal(engine.trigger(event, args), TriggerCode.DELIVERED, event);
+      if (event === JOINED) {
+        assert.equal(forwarded.length, 1);
+        const { uid, channel } = forwarded[0].data;
+        assert.deepEqual({ uid, channel }, { uid: args.uid, channel: args.channel });
+      }
+      // What JSON.parse would round arrives with every digit.
+      for (const [name, value] of Object.entries(args)) {
+        if (typeof value !== 'bigint') continue;
+        assert.ok(forwarded.some(({ json }) => json.includes(`"${name}":${value}`)), `${event}.${name}`);
+      }
+    }
+    const triggers = kest.triggers({ arguments: true, code: TriggerCode.DELIVERED });
+    assert.equal(triggers.length, drawn.length);
+  });
+
+  test('integers past 2**53 are BigInts, sent with every digit through both argument-trigger forms', () => {
+    engine.call('RtcEngine_initialize');
+    const forwarded = [];
+    kest.onEvent(({ json }) => forwarded.push(json));
+    const prefix = 'RtcEngineEventHandler_onStreamMessage';
+    const unsafe = [...kest.randomEvents(2, 60, prefix)]
+      .filter(({ args }) => typeof args.sentTs === 'bigint' && !Number.isSafeInteger(Number(args.sentTs)));
+    assert.ok(unsafe.length > 0, 'seed 2 draws no sentTs beyond 2**53');
+    for (const { event, args } of unsafe) {
+      forwarded.length = 0;
+      assert.equal(engine.trigger(event, args), TriggerCode.DELIVERED);
+      assert.equal(engine.trigger(event, { args }), TriggerCode.DELIVERED);
+      assert.deepEqual(forwarded.map((json) => json.match(/"sentTs":(\d+)/)[1]), [`${args.sentTs}`, `${args.sentTs}`]);
+    }
+  });
+
+  test('drawn arguments are frozen, and what cannot carry them exactly refuses them', () => {
+    const [{ event, args }] = kest.randomEvents(1, 1, 'RtcEngineEventHandler_onStreamMessage');
+    assert.equal(typeof args.sentTs, 'bigint');
+    assert.throws(() => {
+      args.sentTs = 1;
+    }, TypeError);
+    assert.throws(() => engine.trigger(event, { ...args }), { name: 'TypeError', message: /args\.sentTs is bigint/ });
+    assert.throws(() => kest.addRule({ api: QUERY, emit: [{ event, args }] }),
+      { name: 'TypeError', message: /emit\[0\]\.args are a drawn event's arguments/ });
+    assert.deepEqual(kest.triggers(), []);
+    assert.deepEqual(kest.rules(), []);
+  });
+});
+
+describe('slow callbacks', () => {
+  // Triggers the join once with a listener that blocks for BLOCK_MS: the warnings written and the trigger's
+  // entry.
+  function blockingJoin() {
+    engine.call('RtcEngine_initialize');
+    const warnings = [];
+    kest.onLog((record) => {
+      if (record.message.startsWith('slow callback')) warnings.push(record);
+    });
+    kest.onEvent(({ event }) => {
+      if (event === JOINED) sleepHere(BLOCK_MS);
+    });
+    assert.equal(engine.trigger(JOINED), TriggerCode.DELIVERED);
+    assert.equal(engine.trigger(USER_JOINED), TriggerCode.DELIVERED);
+    const [entry] = kest.triggers({ name: JOINED });
+    return { warnings, entry };
+  }
+
+  test('a callback longer than the threshold writes one warning, with how long it ran', () => {
+    kest.setSlowCallbackMs(SLOW_MS);
+    const { warnings, entry } = blockingJoin();
+    assert.equal(warnings.length, 1);
+    const [{ level, levelName, message }] = warnings;
+    assert.deepEqual([level, levelName], [LogLevel.warning, 'warning']);
+    const match = message.match(/^slow callback: RtcEngineEventHandler_onJoinChannelSuccess ran (\d+) ms$/);
+    assert.ok(match, message);
+    assert.ok(Number(match[1]) >= BLOCK_MS, message);
+    assert.ok(entry.callbackUs >= BLOCK_MS * 1000, `callbackUs ${entry.callbackUs}`);
+    // The quick one took less than the threshold.
+    const [quick] = kest.triggers({ name: USER_JOINED });
+    assert.ok(quick.callbackUs < SLOW_MS * 1000, `callbackUs ${quick.callbackUs}`);
+  });
+
+  test('without a threshold nothing is written, and the entry still says how long the callback ran', () => {
+    const { warnings, entry } = blockingJoin();
+    assert.deepEqual(warnings, []);
+    assert.ok(entry.callbackUs >= BLOCK_MS * 1000, `callbackUs ${entry.callbackUs}`);
+  });
+
+  test('reset() takes the threshold back, though the library keeps it across its own reset', async () => {
+    kest.setSlowCallbackMs(SLOW_MS);
+    kest.setSlowCallbackMs(0);
+    assert.deepEqual(blockingJoin().warnings, []);
+    await kest.reset();
+
+    kest.setSlowCallbackMs(SLOW_MS);
+    await kest.reset();
+    assert.deepEqual(blockingJoin().warnings, []);
+  });
+
+  test('a delivery on the engine thread has how long its callback ran', async () => {
+    await kest.setDeliveryMode(DeliveryMode.ON_ENGINE_THREAD);
+    engine.call('RtcEngine_initialize');
+    kest.onEvent(() => sleepHere(BLOCK_MS));
+    assert.equal(engine.trigger(JOINED), TriggerCode.QUEUED);
+    await kest.waitForDeliveries();
+    const [delivery] = kest.deliveries({ name: JOINED, outcome: 'delivered' });
+    assert.ok(delivery.callbackUs >= BLOCK_MS * 1000, `callbackUs ${delivery.callbackUs}`);
+    // The trigger answered before the callback ran.
+    assert.equal(kest.triggers({ name: JOINED })[0].callbackUs, undefined);
+  });
+
+  test('bad thresholds are refused', () => {
+    const cases = [
+      [-1, RangeError, /ms must not be negative, got -1/],
+      [2 ** 31, RangeError, /ms 2147483648 is outside the int32 range/],
+      [1.5, TypeError, /ms must be an integer/],
+      ['10', TypeError, /ms must be an integer/],
+      [undefined, TypeError, /ms must be an integer/],
+    ];
+    for (const [ms, name, message] of cases) {
+      assert.throws(() => kest.setSlowCallbackMs(ms), { name: name.name, message }, String(ms));
+    }
+    assert.throws(() => kest.setSlowCallbackMs(10, 20), /setSlowCallbackMs takes \(ms\)/);
+  });
+});
+
+test('a call made from inside a callback is marked inCallback, an ordinary call is not', () => {
+  engine.call('RtcEngine_initialize');
+  kest.onEvent(({ event }) => {
+    if (event === JOINED) engine.call(QUERY, { from: 'listener' });
+  });
+  engine.call(QUERY, { from: 'test' });
+  assert.equal(engine.trigger(JOINED), TriggerCode.DELIVERED);
+
+  const byOrigin = kest.calls({ name: QUERY }).map(({ data, inCallback }) => [data.from, inCallback]);
+  assert.deepEqual(byOrigin, [['test', undefined], ['listener', true]]);
+  assert.deepEqual(kest.calls({ inCallback: true }).map(({ data }) => data), [{ from: 'listener' }]);
+  assert.equal(kest.journal().entries.filter((entry) => entry.inCallback).length, 1);
+  assert.throws(() => kest.triggers({ inCallback: true }), /a trigger entry has .*callbackUs/);
+});
+
+test('the declarations type-check random events, slow callbacks and the new entry members', () => {
+  const project = path.join(scratch, 'types');
+  fs.mkdirSync(project);
+  fs.symlinkSync(path.join(scratch, 'node_modules'), path.join(project, 'node_modules'));
+  const fixture = path.join(PACKAGE_DIR, 'test', 'types', 'fault_finding.mts');
+  fs.copyFileSync(fixture, path.join(project, 'fault_finding.mts'));
+  const compilerOptions = {
+    module: 'node16', moduleResolution: 'node16', target: 'es2022', lib: ['es2022', 'esnext.disposable'],
+    types: [], strict: true, noEmit: true,
+  };
+  fs.writeFileSync(path.join(project, 'tsconfig.json'), JSON.stringify({ compilerOptions, include: ['*.mts'] }));
+  const tsc = path.join(PACKAGE_DIR, 'node_modules', 'typescript', 'bin', 'tsc');
+  const run = spawnSync(process.execPath, [tsc, '-p', project], { cwd: project, encoding: 'utf8' });
+  assert.equal(run.status, 0, `${run.stdout}${run.stderr}`);
+});
