@@ -10,13 +10,6 @@ RECORDER_INFO = "MediaRecorderObserver_onRecorderInfoUpdated"
 
 
 @pytest.fixture
-def received(kest):
-    events = []
-    kest.on_event(lambda event, data: events.append((event, data)))
-    return events
-
-
-@pytest.fixture
 def recorder(kest):
     with kest.engine() as engine:
         assert engine.call("MediaRecorder_registerMediaRecorderObserver").code == 0

@@ -9,13 +9,6 @@ JOIN = "RtcEngineEventHandler_onJoinChannelSuccess"
 JOIN_ARGUMENTS = {"channel": "10", "elapsed": 1, "uid": 10}
 
 
-@pytest.fixture
-def received(kest):
-    events = []
-    kest.on_event(lambda event, data: events.append((event, data)))
-    return events
-
-
 def test_a_trigger_reaches_the_registered_handler_through_the_sink(kest, received):
     with kest.engine() as engine:
         assert engine.trigger(JOIN) == NO_OBSERVER

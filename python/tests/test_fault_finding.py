@@ -37,13 +37,6 @@ def slow_records(caplog):
 
 
 @pytest.fixture
-def received(kest):
-    events = []
-    kest.on_event(lambda event, data: events.append((event, data)))
-    return events
-
-
-@pytest.fixture
 def every_family_observed(kest):
     with kest.engine() as engine:
         for api in ENGINE_REGISTRATIONS:
