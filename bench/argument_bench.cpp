@@ -1,9 +1,11 @@
 // A trigger with three arguments the test chose, next to the same event with its fixed values, both through
-// the harness library's exports on one fake engine (the journal off, so that only the triggers are measured);
-// and events of the random sequence, drawn and fired.
+// the harness library's exports on one fake engine (the journal off, so that only the triggers are measured),
+// each with poisoning off (/0) and on (/1), beside a 64 KiB message and the memset of its bytes; and events of
+// the random sequence, drawn and fired.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -21,6 +23,7 @@ constexpr char kThreeArguments[] = R"({"channel":"lobby","uid":42,"elapsed":7})"
 constexpr int32_t kDelivered = 0;
 constexpr char kHandlerPrefix[] = "RtcEngineEventHandler_";
 constexpr std::size_t kDrawnCapacity = 1 << 20;  // above the longest event drawn
+constexpr std::size_t kLongMessage = 64 * 1024;
 
 // The SDK's empty default bodies: only the library's work is measured.
 rtc::IRtcEngineEventHandlerEx gHandler;
@@ -34,25 +37,63 @@ void* engineWithHandler() {
   return engine;
 }
 
+// Poisoning as the benchmark's argument says (0 off, 1 on) for the benchmark's run.
+class Poisoning {
+ public:
+  explicit Poisoning(const benchmark::State& state) { KestSetPoison(static_cast<int32_t>(state.range(0))); }
+  ~Poisoning() { KestSetPoison(0); }
+  Poisoning(const Poisoning&) = delete;
+  Poisoning& operator=(const Poisoning&) = delete;
+};
+
 template <int32_t (*kTrigger)(void*, const ApiCallParams*)>
-void Trigger(benchmark::State& state, const char* data) {
+void Trigger(benchmark::State& state, const char* event, const char* data) {
   KestJournalSetLimit(0);
   void* engine = engineWithHandler();
+  const Poisoning poisoning(state);
   ApiCallParams params{};
-  params.name = kEvent;
+  params.name = event;
   params.data = data;
   for (auto _ : state) {
     if (kTrigger(engine, &params) != kDelivered) state.SkipWithError("not delivered");
   }
 }
 
-void FixedValues(benchmark::State& state) { Trigger<&TriggerEventWithFakeRtcEngine>(state, kFixed); }
-BENCHMARK(FixedValues);
+void FixedValues(benchmark::State& state) { Trigger<&TriggerEventWithFakeRtcEngine>(state, kEvent, kFixed); }
+BENCHMARK(FixedValues)->Arg(0)->Arg(1);
 
 void ThreeArguments(benchmark::State& state) {
-  Trigger<&KestTriggerEventWithArgumentsOnFakeEngine>(state, kThreeArguments);
+  Trigger<&KestTriggerEventWithArgumentsOnFakeEngine>(state, kEvent, kThreeArguments);
 }
-BENCHMARK(ThreeArguments);
+BENCHMARK(ThreeArguments)->Arg(0)->Arg(1);
+
+// A record with 33 fields, fixed.
+void StatsRecord(benchmark::State& state) {
+  Trigger<&TriggerEventWithFakeRtcEngine>(state, "RtcEngineEventHandler_onRtcStats", kFixed);
+}
+BENCHMARK(StatsRecord)->Arg(0)->Arg(1);
+
+// A chosen 64 KiB message: poisoned, its bytes are overwritten once; Memset64KiB is that memset alone.
+const std::string& longMessage() {
+  static const std::string arguments =
+      nlohmann::json{{"data", std::string(kLongMessage, 'm')}, {"length", kLongMessage}}.dump();
+  return arguments;
+}
+void LongMessage(benchmark::State& state) {
+  Trigger<&KestTriggerEventWithArgumentsOnFakeEngine>(state, "RtcEngineEventHandler_onStreamMessage",
+                                                      longMessage().c_str());
+}
+BENCHMARK(LongMessage)->Arg(0)->Arg(1);
+
+void Memset64KiB(benchmark::State& state) {
+  std::string bytes(kLongMessage, 'm');
+  for (auto _ : state) {
+    std::memset(bytes.data(), 0xDD, bytes.size());
+    benchmark::DoNotOptimize(bytes.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(Memset64KiB);
 
 // An event of the random sequence drawn (KestRandomEventJson) and fired with its arguments, as fuzz-events
 // does before the stand-in forwards it: what the library's share of one fuzzed event costs.

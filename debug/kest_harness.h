@@ -209,6 +209,19 @@ KEST_API int32_t KestRandomEventJson(uint32_t seed, int32_t index, const char* p
  * A call the binding makes from inside one of its callbacks is journaled with "inCallback": true. */
 KEST_API int32_t KestSetSlowCallbackMs(int32_t ms);
 
+/* ---- Poisoning ----
+ * A binding that keeps a pointer its callback was handed (a text, a buffer, an array, a record) and reads
+ * it after the callback returned reads whatever the engine put there since. With poisoning on (1), every
+ * text, buffer, array and record a trigger built for a callback is overwritten with the byte 0xDD once the
+ * callback returns, then kept so until 16 later poisoned deliveries have ended, then released: such a read
+ * finds 0xDD bytes every time, with or without a sanitizer. Texts keep their terminator (a kept text reads
+ * as 0xDD characters); records' values read as 0xDD bytes (an int32 as -572662307), their pointers keep
+ * theirs; values passed by value are not poisoned. 0 turns it off (the default) and releases what is kept;
+ * -2 for any other value. Kept by KestReset. */
+KEST_API int32_t KestSetPoison(int32_t on);
+/* 1 while poisoning is on, else 0. */
+KEST_API int32_t KestPoison(void);
+
 /* ---- Callbacks on the engine's own thread ----
  * A real engine calls observers on a thread of its own, later. In delivery mode 1 the triggers of this
  * library (the plain two and the argument ones, through either engine kind) do the same: each decides at

@@ -11,6 +11,8 @@
 // parameter takes or, now and then, one it cannot (a wrong type, an integer out of range, an unknown member,
 // a field the trigger sets, a count that disagrees). The code must be 0 exactly when nothing was wrong, a
 // delivered event must reach the forwarder and a refused one must not; the sanitizers check the release.
+// Half of these inputs turn poisoning on (the forwarder reads every value inside the callback, so it sees
+// the same values either way).
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +28,7 @@
 #include <set>
 
 #include "debug/kest_debugger.h"
+#include "debug/rtc/event_triggers/poison.h"
 #include "debug/rtc/event_triggers/trigger_dispatcher.h"
 #include "debug/rtc/event_triggers/trigger_framework.h"
 #include "debug/rtc/fakes/fake_irtc_engine.h"
@@ -240,6 +243,9 @@ void fuzzArguments(const Engines& known, const uint8_t* bytes, std::size_t size)
   FuzzedDataProvider input(bytes, size);
   const std::size_t index = input.ConsumeIntegralInRange<std::size_t>(0, known.eventList.size() - 1);
   const nlohmann::json& description = known.descriptions[index];
+  // Half the inputs poison what the trigger built once the callback returned: the walk over it and the
+  // copies it hands out go through every shape of argument the builder makes.
+  tevra::rtc::Poisoner::setOn(input.ConsumeBool());
   ArgumentBuilder builder(input);
   const nlohmann::json arguments = builder.object(description.at("parameters"));
   const std::string text = arguments.dump();

@@ -8,6 +8,20 @@ export interface LoadOptions {
   env?: Record<string, string | undefined>;
 }
 
+/** What loadHarness takes: where to find the library, and how the tests run on it. Any other option is a
+ * TypeError naming those that exist. */
+export interface HarnessOptions extends LoadOptions {
+  /** Poisoning for every test (see `Harness.setPoison`), which `reset()` sets again after each: on (true, the
+   * default) or off (false). A later loadHarness of the same library in the process must ask for the same, or
+   * throws a PoisonMismatchError. */
+  poison?: boolean;
+}
+
+/** A loadHarness asking for other poisoning than the library was loaded with in this process. */
+export interface PoisonMismatchError extends Error {
+  code: 'KEST_POISON_MISMATCH';
+}
+
 /** A missing library: `code` is 'KEST_HARNESS_NOT_FOUND' and `searched` every place looked, in order. */
 export interface HarnessNotFoundError extends Error {
   code: 'KEST_HARNESS_NOT_FOUND';
@@ -422,12 +436,21 @@ export declare class Harness implements Disposable {
   /** From now on a binding callback that runs longer than `ms` milliseconds writes one warning record, "slow
    * callback: EVENT ran N ms" (see `onLog`); 0 (the default) writes none. `reset()` sets it back to 0. */
   setSlowCallbackMs(ms: number): void;
+  /** Poisoning on (true) or off (false); anything but a boolean is a TypeError. While it is on, once a binding
+   * callback returns, every text, buffer, array and record the trigger handed it is overwritten with the byte
+   * 0xDD and kept so until 16 later poisoned deliveries have ended, so that a binding reading one after its
+   * callback reads 0xDD bytes every time (an int32 field -572662307; a text keeps its length and terminator;
+   * pointer fields keep their value). Values passed by value are not poisoned. Off releases what is kept.
+   * loadHarness turns it on unless `{poison: false}`, and `reset()` sets that choice again. */
+  setPoison(on: boolean): void;
+  /** Whether poisoning is on now. */
+  poison(): boolean;
   /** Drops every registration on the fake engine; mocks and the journal stay. */
   resetFakeEngine(): void;
-  /** Sets delivery mode 0 (dropping what was not yet delivered), the real clock and no slow-callback
-   * threshold, clears the journal, the mocks, the rules and the fake engine's registrations, and removes
-   * every listener. Done on return in mode
-   * 0; from mode 1 once the promise resolves: return or await it in `afterEach`. */
+  /** Sets delivery mode 0 (dropping what was not yet delivered), the real clock, no slow-callback threshold
+   * and poisoning as loadHarness chose it (on unless `{poison: false}`), clears the journal, the mocks, the
+   * rules and the fake engine's registrations, and removes every listener. Done on return in mode 0; from
+   * mode 1 once the promise resolves: return or await it in `afterEach`. */
   reset(): Promise<void>;
   /** Adds a rule: the newest rule of the call's API that matches its data and is not spent applies, alone;
    * with `code` or `result` no mock applies. Options the package refuses throw a TypeError or RangeError (an
@@ -503,11 +526,13 @@ export declare class Harness implements Disposable {
   [Symbol.dispose](): void;
 }
 
-/** The harness over libKestHarness.so, one per library per process. On the main thread the first load of a
- * library adds an 'exit' listener, ahead of the others, that tells the library not to wait at exit for a
- * delivery whose listener can no longer run (the library then stays loaded until the process ends): the
- * process ends on process.exit(), an uncaught exception or the end of the script, whatever is pending. */
-export declare function loadHarness(options?: LoadOptions): Harness;
+/** The harness over libKestHarness.so, one per library per process. The first load turns poisoning on, or
+ * leaves it off with `{poison: false}`; a later load of the same library asking for other poisoning throws a
+ * PoisonMismatchError. On the main thread the first load of a library adds an 'exit' listener, ahead of the
+ * others, that tells the library not to wait at exit for a delivery whose listener can no longer run (the
+ * library then stays loaded until the process ends): the process ends on process.exit(), an uncaught
+ * exception or the end of the script, whatever is pending. */
+export declare function loadHarness(options?: HarnessOptions): Harness;
 
 /** The library's path, or a HarnessNotFoundError naming every place looked. */
 export declare function findHarnessLibrary(options?: LoadOptions): string;

@@ -143,6 +143,9 @@ int fuzzEvents(Output& output, const FuzzRequest& request) {
   if (request.onDeliveryThread && session.setDeliveryMode(DeliveryMode::kThread) != 0) {
     throw std::runtime_error("setting delivery mode 1 failed");
   }
+  // The forwarders read every value inside their callbacks: poisoned or not, they forward the same. Poisoned,
+  // every drawn shape goes through the poisoning too.
+  if (session.setPoison(true) != 0) throw std::runtime_error("turning poisoning on failed");
   std::map<std::string, Json> descriptions;
   for (int32_t index = 0; index < request.count; ++index) {
     const Json drawn = Session::randomEvent(request.seed, index, request.prefix);

@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
       "The events go round the events named by --prefix in list order; every settable parameter and field\n"
       "gets a value at its type's edges or anywhere in range (see KestRandomEventJson). At the first event\n"
       "not answered 0 or not forwarded with exactly the values drawn, prints it with a kest-trigger fire line\n"
-      "that fires it again. Exit status: 0 when every event was forwarded as drawn, 1 otherwise, 2 for a\n"
+      "that fires it again. Poisoning (KestSetPoison) is on. Exit status: 0 when every event was forwarded as drawn, 1 otherwise, 2 for a\n"
       "prefix no event has.");
   CLI::App* describe =
       app.add_subcommand("describe", "Show an event's callback, slot and parameters with their fixed values");

@@ -269,6 +269,8 @@ int32_t Session::waitForDeliveries(int32_t timeoutMs) { return KestWaitForDelive
 
 int32_t Session::pendingDeliveries() const { return KestPendingDeliveries(); }
 
+int32_t Session::setPoison(bool on) { return KestSetPoison(on ? 1 : 0); }
+
 // The journal is read before the events are taken: a delivery's callback runs before its end is journaled,
 // so every delivery reported as ended has its events among those taken.
 Settled Session::settle() {

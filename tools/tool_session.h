@@ -157,6 +157,8 @@ class Session {
   // KestWaitForDeliveries' answer: 0, or KEST_TIMED_OUT.
   int32_t waitForDeliveries(int32_t timeoutMs);
   int32_t pendingDeliveries() const;
+  // KestSetPoison's answer: what the triggers hand the callbacks is overwritten once each returns.
+  int32_t setPoison(bool on);
   // Takes what the delivery thread forwarded, and the ends of this session's deliveries, since the last call.
   Settled settle();
   // Deliveries this session queued whose end settle() has not reported yet.

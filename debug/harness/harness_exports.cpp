@@ -18,6 +18,7 @@
 #include "debug/harness/log_routing.h"
 #include "debug/kest_harness.h"
 #include "debug/rtc/event_triggers/callback_scope.h"
+#include "debug/rtc/event_triggers/poison.h"
 #include "debug/rtc/event_triggers/random_arguments.h"
 #include "debug/rtc/event_triggers/trigger_dispatcher.h"
 #include "debug/rtc/fakes/fake_irtc_engine.h"
@@ -310,6 +311,16 @@ KEST_API int32_t KestSetSlowCallbackMs(int32_t ms) {
   tevra::rtc::CallbackScope::setSlowMs(ms);
   return kest::harness::kDone;
 }
+
+KEST_API int32_t KestSetPoison(int32_t on) {
+  if (on != 0 && on != 1) {
+    return kest::harness::refuse("poison: 0 (off) or 1 (on), got " + std::to_string(on));
+  }
+  tevra::rtc::Poisoner::setOn(on == 1);
+  return kest::harness::kDone;
+}
+
+KEST_API int32_t KestPoison(void) { return tevra::rtc::Poisoner::on() ? 1 : 0; }
 
 KEST_API int32_t KestSetLogLevel(int32_t level) {
   return kest::harness::setLogLevel(level) ? kest::harness::kDone : KEST_BAD_ARGUMENT;

@@ -9,9 +9,12 @@
 //     EXPECT_EQ(events.last().args()["uid"], 42);
 //   }
 //
-// Each test gets a new debug engine and an event recorder on the binding library's sink. After each test the
-// fixture calls KestReset (deliveries dropped, journal cleared, mocks removed, every registration of the
-// fake engine cleared), and when the test failed it first prints the journal's last entries.
+// Each test gets a new debug engine and an event recorder on the binding library's sink, and runs with
+// poisoning on (kest::setPoison): a binding that reads what a callback was handed after the callback returned
+// reads 0xDD bytes. A fixture that wants it off says so: `BindingTest() : Test(kest::testing::Poisoning::kOff)
+// {}`. After each test the fixture turns poisoning off and calls KestReset (deliveries dropped, journal
+// cleared, mocks removed, every registration of the fake engine cleared), and when the test failed it first
+// prints the journal's last entries.
 #ifndef KEST_GTEST_HPP_
 #define KEST_GTEST_HPP_
 
@@ -23,13 +26,21 @@
 
 namespace kest::testing {
 
+enum class Poisoning { kOn, kOff };
+
 class Test : public ::testing::Test {
  protected:
+  explicit Test(Poisoning poisoning = Poisoning::kOn) : poisoning_(poisoning) {}
+
+  void SetUp() override { setPoison(poisoning_ == Poisoning::kOn); }
+
   void TearDown() override {
     if (HasFailure()) printJournalTail(std::cout);
-    // Every test starts clean: nothing queued, the real clock, no journal, mocks or rules, no registrations.
+    // Every test starts clean: nothing queued, the real clock, no journal, mocks or rules, no registrations,
+    // nothing kept poisoned.
     KestSetDeliveryMode(KEST_DELIVER_ON_CALLER);
     KestSetClock(KEST_REAL_CLOCK);
+    setPoison(false);
     KestReset();
   }
 
@@ -50,6 +61,9 @@ class Test : public ::testing::Test {
   std::size_t journalTail = 20;
   DebugEngine engine;
   EventRecorder events;
+
+ private:
+  Poisoning poisoning_;
 };
 
 }  // namespace kest::testing

@@ -258,6 +258,11 @@ inline void clearRules() { KestClearRules(); }
 // The rules as the library lists them: {"rules":[{"id":..,"rule":..,"hits":..,"remaining":..}, ...]}.
 inline nlohmann::json rules() { return nlohmann::json::parse(detail::readText(&KestRulesJson)); }
 
+// Poisoning (see kest_harness.h): once a callback returns, every text, buffer, array and record the trigger
+// handed it reads 0xDD bytes, so a binding that keeps a pointer past its callback fails the same way every run.
+inline void setPoison(bool on) { KestSetPoison(on ? 1 : 0); }
+inline bool poison() { return KestPoison() == 1; }
+
 enum class Clock : int32_t { kReal = KEST_REAL_CLOCK, kManual = KEST_MANUAL_CLOCK };
 
 // Throws std::logic_error on the delivery thread, where the clock cannot change.
@@ -304,6 +309,8 @@ struct JournalEntry {
   std::string outcome;  // a delivery: "delivered", "observerGone", "raised" or "dropped"
   std::optional<int32_t> rule;       // a call: the rule that applied; an emit: the rule that emitted it
   std::optional<int64_t> causedBy;  // an emit and its delivery: the seq of the call whose rule emitted it
+  std::optional<int64_t> callbackUs;  // a trigger (mode 0) or delivery whose callback ran: how long, in µs
+  bool inCallback = false;            // a call the binding made from inside one of its callbacks
   nlohmann::json raw;
 };
 
@@ -338,6 +345,8 @@ inline JournalEntry journalEntry(const nlohmann::json& raw) {
   entry.delayMs = detail::optionalField<int64_t>(raw, "delayMs");
   entry.outcome = detail::optionalField<std::string>(raw, "outcome").value_or("");
   entry.rule = detail::optionalField<int32_t>(raw, "rule");
+  entry.callbackUs = detail::optionalField<int64_t>(raw, "callbackUs");
+  entry.inCallback = detail::optionalField<bool>(raw, "inCallback").value_or(false);
   entry.causedBy = detail::optionalField<int64_t>(raw, "causedBy");
   entry.raw = raw;
   return entry;

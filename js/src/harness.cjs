@@ -7,7 +7,7 @@ const { isMainThread } = require('node:worker_threads');
 const koffi = require('koffi');
 
 const journalChecks = require('./journal.cjs');
-const { describeValue, findHarnessLibrary } = require('./locate.cjs');
+const { describeValue, firstCandidate } = require('./locate.cjs');
 const { Rule, ruleText, waitRequest, waitTimedOut } = require('./rules.cjs');
 const { drawnEvent } = require('./random.cjs');
 const { checkSnapshot } = require('./snapshots.cjs');
@@ -21,6 +21,7 @@ const {
   isPlainObject,
   parseJson,
   refuseExtraArguments,
+  refuseUnknownNames,
   requireAtLeast,
   requireInt32,
   requireText,
@@ -325,6 +326,8 @@ class Harness {
   #eventNames;
   // The slow-callback threshold this package set, which reset() sets back to 0.
   #slowCallbackMs = 0;
+  // Poisoning as loadHarness chose it, which reset() sets again.
+  #poison;
   #longestMock = new Map();
   #callbackErrors = [];
   #deliveryErrors = [];
@@ -335,10 +338,11 @@ class Harness {
   #steps = Promise.resolve();
   #stepsRunning = 0;
 
-  constructor(file, c) {
+  constructor(file, c, poison) {
     /** The library's path. */
     this.path = file;
     this._c = c;
+    this.#poison = poison;
     const canRelease = () => this.#nativeDepth === 0 && this.#deliveriesIdle();
     this.#logListeners = new ListenerSet({
       type: LogCallback,
@@ -469,6 +473,38 @@ class Harness {
     this.#slowCallbackMs = ms;
   }
 
+  /**
+   * Poisoning on (true) or off (false). While it is on, once a binding callback returns, every text, buffer,
+   * array and record the trigger handed it is overwritten with the byte 0xDD and kept so until 16 later
+   * poisoned deliveries have ended: a binding that reads one after its callback has returned reads 0xDD
+   * bytes every time. Values passed by value are not poisoned. Turning it off releases what is kept. The
+   * library keeps it across its own reset; reset() sets it back to what loadHarness chose (on, unless
+   * `{poison: false}`).
+   */
+  setPoison(on, ...extra) {
+    refuseExtraArguments(extra, 'setPoison', '(on)');
+    if (typeof on !== 'boolean') throw new TypeError(`setPoison takes true or false, got ${describeValue(on)}`);
+    expectDone(this._native(() => this._c.KestSetPoison(on ? 1 : 0)), 'KestSetPoison');
+  }
+
+  /** Whether poisoning is on now (KestPoison). */
+  poison() {
+    return this._native(() => this._c.KestPoison()) === 1;
+  }
+
+  // A later loadHarness of this library in this process: it gets this harness only if it asks for the
+  // poisoning this one was loaded with, which reset() sets again after every test.
+  _requirePoison(poison) {
+    if (poison === this.#poison) return;
+    const error = new Error(
+      `loadHarness({poison: ${poison}}): ${this.path} is loaded in this process with poison: ${this.#poison}, ` +
+        'and poisoning is process-wide (reset() sets it back to that after every test): load it with ' +
+        `poison: ${this.#poison}, or call setPoison(${poison}) in the tests that want it ${poison ? 'on' : 'off'}`,
+    );
+    error.code = 'KEST_POISON_MISMATCH';
+    throw error;
+  }
+
   // Throws a RangeError for a name that is no event, naming the nearest one (code KEST_UNKNOWN_EVENT).
   _requireEvent(name, hint) {
     // The events are those the library was built with: listed once.
@@ -490,20 +526,22 @@ class Harness {
     this._native(() => this._c.KestResetFakeEngine());
   }
 
-  /** After each test: sets delivery mode 0 (dropping every delivery not yet made), the real clock and no
-   * slow-callback threshold, clears the journal, the mocks, the rules and the fake engine's registrations,
-   * and removes every log and event listener. Engines stay open.
+  /** After each test: sets delivery mode 0 (dropping every delivery not yet made), the real clock, no
+   * slow-callback threshold and poisoning as loadHarness chose it (on unless `{poison: false}`), clears the
+   * journal, the mocks, the rules and the fake engine's registrations, and removes every log and event
+   * listener. Engines stay open.
    * In mode 0 it is done when this returns; from mode 1 once the promise resolves. */
   reset() {
     this.#logListeners.clear();
     this.#eventListeners.clear();
     this.#deliveryErrors.length = 0;
     const c = this._c;
-    // KestReset clears the rules too; the clock and the slow-callback threshold it leaves.
+    // KestReset clears the rules too; the clock, the slow-callback threshold and poisoning it leaves.
     const resetAll = () => {
       this._native(() => c.KestReset());
       expectDone(this._native(() => c.KestSetClock(CLOCKS.real)), 'KestSetClock');
       if (this.#slowCallbackMs !== 0) this.setSlowCallbackMs(0);
+      this.setPoison(this.#poison);
     };
     if (this.#stepsRunning === 0 && c.KestDeliveryMode() === DeliveryMode.ON_CALLER) {
       resetAll();
@@ -960,6 +998,10 @@ const loaded = new Map();
 // The libraries whose exit hook is added, for the whole process: another copy of this package may load the
 // same library.
 const EXIT_HOOKS = Symbol.for('kest-harness.exitHooks');
+// The poisoning each library was loaded with, for the whole process likewise: the first load sets it, and a
+// later one, by any copy of this package, must ask for the same.
+const LOADED_POISON = Symbol.for('kest-harness.poison');
+const LOAD_OPTIONS = ['path', 'env', 'poison'];
 
 /**
  * At exit (process.exit(), an uncaught exception, the end of the script) a delivery may be waiting in a
@@ -981,17 +1023,38 @@ function prepareForExit(file, c) {
  * The harness over libKestHarness.so, found at `path`, else at KEST_HARNESS_LIBRARY, else under
  * KEST_PREFIX/lib, in the build tree beside this package (../build/default/debug) or under /usr/local/lib
  * and /usr/lib. One per library per process: the library's state is process-wide anyway.
+ * The first load turns poisoning on (see setPoison), or leaves it off with `{poison: false}`; reset() sets
+ * that choice again after every test. A later load of the same library must ask for the same poisoning
+ * (default true): another throws an Error with code 'KEST_POISON_MISMATCH' rather than hand back a harness
+ * that does not do what it asked.
  */
 function loadHarness(options = {}) {
-  const file = fs.realpathSync(findHarnessLibrary(options));
+  if (options === null || typeof options !== 'object') {
+    throw new TypeError(`options must be an object such as {path} or {poison}, got ${describeValue(options)}`);
+  }
+  refuseUnknownNames(options, LOAD_OPTIONS, 'loadHarness');
+  const { poison = true } = options;
+  if (typeof poison !== 'boolean') {
+    throw new TypeError(`loadHarness: poison must be true or false, got ${describeValue(poison)}`);
+  }
+  const file = fs.realpathSync(firstCandidate(options));
   let harness = loaded.get(file);
   if (harness === undefined) {
     const c = bindLibrary(file);
-    harness = new Harness(file, c);
+    const chosen = (globalThis[LOADED_POISON] ??= new Map());
+    if (chosen.has(file)) {
+      // Another copy of this package loaded it first.
+      harness = new Harness(file, c, chosen.get(file));
+    } else {
+      harness = new Harness(file, c, poison);
+      harness.setPoison(poison);
+      chosen.set(file, poison);
+    }
     loaded.set(file, harness);
     prepareForExit(file, c);
     warnOfAnotherKoffi();
   }
+  harness._requirePoison(poison);
   return harness;
 }
 

@@ -35,8 +35,27 @@ function libraryCandidates(options = {}) {
   return candidates;
 }
 
-/** The first candidate that exists as a file; throws an Error naming every place looked at otherwise. */
+const FIND_OPTIONS = ['path', 'env'];
+
+/**
+ * The first candidate that exists as a file; throws an Error naming every place looked at otherwise. Takes
+ * {path, env}: any other option is refused, as a name it would otherwise not act on.
+ */
 function findHarnessLibrary(options = {}) {
+  if (options !== null && typeof options === 'object') {
+    const unknown = Object.keys(options).filter((name) => !FIND_OPTIONS.includes(name));
+    if (unknown.length > 0) {
+      const listed = unknown.map((name) => JSON.stringify(name)).join(', ');
+      throw new TypeError(
+        `findHarnessLibrary: unknown option${unknown.length > 1 ? 's' : ''} ${listed}; the options are path and env`,
+      );
+    }
+  }
+  return firstCandidate(options);
+}
+
+// findHarnessLibrary's search, for callers that took their own options apart already.
+function firstCandidate(options) {
   const candidates = libraryCandidates(options);
   const found = candidates.find((candidate) => fs.statSync(candidate, { throwIfNoEntry: false })?.isFile());
   if (found !== undefined) return found;
@@ -56,4 +75,4 @@ function describeValue(value) {
   return `${typeof value} ${String(value)}`;
 }
 
-module.exports = { LIBRARY_FILE, describeValue, findHarnessLibrary, libraryCandidates };
+module.exports = { LIBRARY_FILE, describeValue, findHarnessLibrary, firstCandidate, libraryCandidates };

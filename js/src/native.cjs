@@ -109,6 +109,8 @@ const HARNESS_FUNCTIONS = {
   KestSurfaceClear: ['void', []],
   KestRandomEventJson: ['int32_t', ['uint32_t', 'int32_t', 'const char *', 'void *', 'int32_t']],
   KestSetSlowCallbackMs: ['int32_t', ['int32_t']],
+  KestSetPoison: ['int32_t', ['int32_t']],
+  KestPoison: ['int32_t', []],
 };
 
 /**

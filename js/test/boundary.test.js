@@ -84,6 +84,10 @@ test('an explicit path or KEST_HARNESS_LIBRARY that names nothing is the only pl
     );
   }
   assert.throws(() => findHarnessLibrary({ path: '' }), TypeError);
+  assert.throws(() => findHarnessLibrary({ poison: false }), {
+    name: 'TypeError',
+    message: 'findHarnessLibrary: unknown option "poison"; the options are path and env',
+  });
 });
 
 test('without either, every place looked appears in the error', async (t) => {

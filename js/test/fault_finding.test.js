@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, afterEach, beforeEach, describe, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 
 import { DeliveryMode, LogLevel, TriggerCode, loadHarness } from '../index.js';
 
@@ -282,7 +282,7 @@ test('a call made from inside a callback is marked inCallback, an ordinary call 
   assert.throws(() => kest.triggers({ inCallback: true }), /a trigger entry has .*callbackUs/);
 });
 
-test('the declarations type-check random events, slow callbacks and the new entry members', () => {
+test('the declarations type-check random events, slow callbacks, poisoning and the new entry members', () => {
   const project = path.join(scratch, 'types');
   fs.mkdirSync(project);
   fs.symlinkSync(path.join(scratch, 'node_modules'), path.join(project, 'node_modules'));
@@ -296,4 +296,133 @@ test('the declarations type-check random events, slow callbacks and the new entr
   const tsc = path.join(PACKAGE_DIR, 'node_modules', 'typescript', 'bin', 'tsc');
   const run = spawnSync(process.execPath, [tsc, '-p', project], { cwd: project, encoding: 'utf8' });
   assert.equal(run.status, 0, `${run.stdout}${run.stderr}`);
+});
+
+describe('poisoning', () => {
+  test('is on after loadHarness(), and reset() sets it back whichever way a test turned it', async () => {
+    const cases = [
+      ['in delivery mode 0', DeliveryMode.ON_CALLER],
+      ['from delivery mode 1', DeliveryMode.ON_ENGINE_THREAD],
+    ];
+    for (const [what, mode] of cases) {
+      assert.equal(kest.poison(), true, what);
+      await kest.setDeliveryMode(mode);
+      kest.setPoison(false);
+      assert.equal(kest.poison(), false, what);
+      // The library's own reset keeps the setting: reset() is what sets it back.
+      kest._c.KestReset();
+      assert.equal(kest.poison(), false, what);
+      await kest.reset();
+      assert.equal(kest.poison(), true, what);
+    }
+    kest.setPoison(true);
+    assert.equal(kest.poison(), true);
+  });
+
+  test('a later loadHarness gets this harness only when it asks for the same poisoning', () => {
+    for (const options of [undefined, {}, { poison: true }, { poison: undefined }, { path: kest.path, poison: true }]) {
+      assert.equal(loadHarness(options), kest, JSON.stringify(options));
+    }
+    kest.setPoison(false);
+    // What the tests turned off stays off: a later load does not reach into the test.
+    assert.equal(loadHarness(), kest);
+    assert.equal(kest.poison(), false);
+    assert.throws(() => loadHarness({ poison: false }), (error) => {
+      assert.equal(error.code, 'KEST_POISON_MISMATCH');
+      assert.ok(error.message.includes(`${kest.path} is loaded in this process with poison: true`), error.message);
+      assert.match(error.message, /call setPoison\(false\) in the tests that want it off/);
+      return true;
+    });
+  });
+
+  test('in a new process loadHarness() turns it on, {poison: false} leaves it off, and reset() keeps to that',
+    () => {
+      const cases = [
+        ['', true],
+        ['{ poison: true }', true],
+        ['{ poison: false }', false],
+      ];
+      const { NODE_TEST_CONTEXT, ...env } = process.env;
+      for (const [options, poison] of cases) {
+        const script = `
+          import { loadHarness } from ${JSON.stringify(pathToFileURL(path.join(PACKAGE_DIR, 'index.js')).href)};
+          const kest = loadHarness(${options});
+          const seen = { loaded: kest.poison() };
+          kest.setPoison(!seen.loaded);
+          seen.set = kest.poison();
+          await kest.reset();
+          seen.afterReset = kest.poison();
+          try {
+            loadHarness({ poison: !seen.loaded });
+            seen.otherLoad = 'loaded';
+          } catch (error) {
+            seen.otherLoad = error.code;
+          }
+          seen.sameLoad = loadHarness(${options}) === kest;
+          console.log(JSON.stringify(seen));
+        `;
+        const run = spawnSync(process.execPath, ['--input-type=module', '--eval', script], { env, encoding: 'utf8' });
+        assert.equal(run.status, 0, `${run.stdout}${run.stderr}`);
+        assert.deepEqual(JSON.parse(run.stdout), {
+          loaded: poison, set: !poison, afterReset: poison, otherLoad: 'KEST_POISON_MISMATCH', sameLoad: true,
+        }, `loadHarness(${options})`);
+      }
+    });
+
+  test('bad values are refused, naming what was given, and change nothing', () => {
+    const cases = [
+      ['setPoison(1)', () => kest.setPoison(1), TypeError, /^setPoison takes true or false, got number 1$/],
+      ['setPoison(0)', () => kest.setPoison(0), TypeError, /^setPoison takes true or false, got number 0$/],
+      ["setPoison('false')", () => kest.setPoison('false'), TypeError, /got string "false"$/],
+      ['setPoison()', () => kest.setPoison(), TypeError, /got undefined$/],
+      ['setPoison(null)', () => kest.setPoison(null), TypeError, /got null$/],
+      ['setPoison(a Boolean object)', () => kest.setPoison(new Boolean(false)), TypeError, /got an object$/],
+      ['setPoison: a second argument', () => kest.setPoison(false, true), TypeError,
+        /^setPoison takes \(on\); 1 more argument given$/],
+      ['loadHarness: poison 0', () => loadHarness({ poison: 0 }), TypeError,
+        /^loadHarness: poison must be true or false, got number 0$/],
+      ['loadHarness: poison as text', () => loadHarness({ poison: 'off' }), TypeError, /got string "off"$/],
+      ['loadHarness: poison null', () => loadHarness({ poison: null }), TypeError, /got null$/],
+      ['loadHarness: a misspelt option', () => loadHarness({ poisoned: false }), TypeError,
+        /^loadHarness: unknown option "poisoned"; the options are path, env and poison$/],
+    ];
+    for (const [what, run, name, message] of cases) {
+      assert.throws(run, { name: name.name, message }, what);
+      assert.equal(kest.poison(), true, what);
+    }
+  });
+
+  test("the library's refusal is thrown, not ignored", () => {
+    const { KestSetPoison } = kest._c;
+    kest._c.KestSetPoison = () => -2;
+    try {
+      assert.throws(() => kest.setPoison(false), { name: 'Error', message: 'KestSetPoison answered -2' });
+    } finally {
+      kest._c.KestSetPoison = KestSetPoison;
+    }
+    assert.equal(kest.poison(), true);
+  });
+
+  test('chosen arguments are forwarded exactly as chosen in both delivery modes', async () => {
+    const channel = 'say "hi" \\ to Zoë, 東京 and 🦊';
+    const uid = 4294967295;
+    // More triggers than the library keeps poisoned, so that some are released meanwhile.
+    const rounds = 20;
+    for (const mode of [DeliveryMode.ON_CALLER, DeliveryMode.ON_ENGINE_THREAD]) {
+      await kest.setDeliveryMode(mode);
+      assert.equal(kest.poison(), true);
+      engine.call('RtcEngine_initialize');
+      const forwarded = [];
+      kest.onEvent(({ event, data }) => forwarded.push({ event, data }));
+      const expected = [];
+      for (let round = 0; round < rounds; round += 1) {
+        const args = { channel: `${channel} #${round}`, uid: uid - round, elapsed: -1 - round };
+        assert.equal(engine.trigger(JOINED, args), TriggerCode.DELIVERED, `mode ${mode}, round ${round}`);
+        expected.push({ event: JOINED, data: args });
+      }
+      await kest.waitForDeliveries();
+      assert.deepEqual(forwarded, expected, `mode ${mode}`);
+      await kest.reset();
+    }
+  });
 });

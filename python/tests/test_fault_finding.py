@@ -1,5 +1,5 @@
-"""Finding the binding layer's faults: events with values nobody chose, callbacks that run too long, and calls
-the binding makes from inside its callbacks."""
+"""Finding the binding layer's faults: events with values nobody chose, callbacks that run too long, calls
+the binding makes from inside its callbacks, and what a callback was handed poisoned once it returns."""
 
 import logging
 import re
@@ -8,6 +8,8 @@ import time
 import pytest
 
 from kest import DELIVER_ON_CALLER, DELIVER_ON_ENGINE_THREAD, DELIVERED, random_events
+# The fixture running pytest in a process of its own, as the plugin's other options are tested.
+from test_snapshots_and_surface import run  # pylint: disable=unused-import
 
 JOIN = "RtcEngineEventHandler_onJoinChannelSuccess"
 SLOW = re.compile(rf"slow callback: {JOIN} ran (\d+) ms")
@@ -204,3 +206,109 @@ def test_a_flag_member_is_filtered_either_way_and_takes_only_a_bool(kest, receiv
     # The library's filter can only ask for the member to be there: a wait for its absence is refused.
     with pytest.raises(ValueError, match="in_callback=False cannot be waited for"):
         kest.wait_for(kind="call", in_callback=False, timeout=0)
+
+
+# ---- poisoning ----
+
+# Chosen to be mangled by any copy that is not byte for byte: quotes, a backslash, non-ASCII letters.
+CHANNEL = 'the "lobby" \\ Zürich, 北京 ✓'
+VOLUME = "RtcEngineEventHandler_onAudioVolumeIndication"
+MESSAGE = "RtcEngineEventHandler_onStreamMessage"
+# (event, the arguments chosen, what the stand-in forwards): a text, an array of records, a buffer.
+CHOSEN_EVENTS = [
+    (JOIN, {"channel": CHANNEL, "uid": 4294967295},
+     {"channel": CHANNEL, "uid": 4294967295, "elapsed": 1}),
+    (VOLUME, {"speakers": [{"userId": 4294967295, "volume": 0, "voiceDetected": 1, "pitchHz": -0.5},
+                           {"userId": 7, "volume": 255, "voiceDetected": 0, "pitchHz": 1e300}],
+              "totalVolume": -2147483648},
+     {"speakers": [{"userId": 4294967295, "volume": 0, "voiceDetected": 1, "pitchHz": -0.5},
+                   {"userId": 7, "volume": 255, "voiceDetected": 0, "pitchHz": 1e300}],
+      "speakerNumber": 2, "totalVolume": -2147483648}),
+    (MESSAGE, {"userId": 4294967295, "data": [0, 0xDD, 255, 34, 92]},
+     {"userId": 4294967295, "streamId": 1, "data": {"head": [0, 0xDD, 255, 34, 92], "length": 5}, "length": 5,
+      "sentTs": 1}),
+]
+# More than the 16 deliveries the library keeps poisoned memory for: the oldest are released meanwhile.
+ROUNDS = 20
+
+
+def test_the_fixture_turns_poisoning_on(kest):
+    assert kest.poison() is True
+
+
+@pytest.mark.parametrize("on", [False, True])
+def test_set_poison_changes_it_reset_keeps_it_and_end_test_turns_it_off(kest, on):
+    kest.set_poison(not on)
+    assert kest.poison() is (not on)
+    kest.set_poison(on)
+    assert kest.poison() is on
+    kest.reset()
+    assert kest.poison() is on
+    kest.end_test()
+    assert kest.poison() is False
+
+
+@pytest.mark.parametrize("value, shown", [
+    (1, "1 (int)"),
+    (0, "0 (int)"),
+    (None, "None (NoneType)"),
+    ("False", "'False' (str)"),
+    (1.0, "1.0 (float)"),
+    ([True], "[True] (list)"),
+])
+def test_set_poison_takes_only_true_or_false(kest, value, shown):
+    with pytest.raises(TypeError, match=re.escape(f"set_poison() takes True or False, not {shown}")):
+        kest.set_poison(value)
+    # Refused before the library is asked: 0 did not turn it off.
+    assert kest.poison() is True
+
+
+def test_a_refusal_by_the_library_raises_its_reason(kest, monkeypatch):
+    set_poison = kest._c.KestSetPoison
+    # The library asked for a value it refuses, as a library that took no bool would be.
+    monkeypatch.setattr(kest._c, "KestSetPoison", lambda on: set_poison(2))
+    with pytest.raises(ValueError, match=r"^poison: 0 \(off\) or 1 \(on\), got 2$"):
+        kest.set_poison(False)
+    assert kest.poison() is True
+
+
+@pytest.mark.parametrize("mode", [DELIVER_ON_CALLER, DELIVER_ON_ENGINE_THREAD])
+def test_with_poisoning_on_the_chosen_arguments_are_forwarded_exactly(kest, received, mode):
+    assert kest.poison() is True
+    with kest.engine() as engine:
+        engine.call("RtcEngine_initialize")
+        kest.set_delivery_mode(mode)
+        for _ in range(ROUNDS):
+            for event, args, _ in CHOSEN_EVENTS:
+                assert engine.trigger(event, args) == DELIVERED, event
+        kest.wait_for_deliveries()
+    assert received == [(event, forwarded) for event, _, forwarded in CHOSEN_EVENTS] * ROUNDS
+    if mode == DELIVER_ON_ENGINE_THREAD:
+        assert len(kest.deliveries(outcome="delivered")) == ROUNDS * len(CHOSEN_EVENTS)
+
+
+POISON_TESTS = """
+import kest as package
+
+
+def test_before_the_fixture():  # kest.load() alone: the library's setting, off unless set
+    assert package.load().poison() is False
+
+
+def test_with_the_fixture(kest):
+    assert kest.poison() is {on}
+
+
+def test_after_the_fixture():
+    assert package.load().poison() is False
+"""
+
+
+@pytest.mark.parametrize("options, on", [([], True), (["--kest-no-poison"], False)])
+def test_the_fixture_poisons_every_test_unless_the_run_says_no(pytester, run, options, on):
+    pytester.makepyfile(test_poison=POISON_TESTS.format(on=on))
+    run(*options).assert_outcomes(passed=3)
+
+
+def test_the_option_is_listed_with_the_harness_options(pytester, run):
+    run("--help").stdout.fnmatch_lines(["KestDebugger harness:", "*--kest-no-poison*leave poisoning off*"])

@@ -41,6 +41,7 @@ struct Recorded {
       gLifetimes.push_back(std::string(name_) + "=" + std::to_string(value_));
     }
     std::tuple<Arg> args() const { return {value_}; }
+    void poison(Poisoner&) {}
     nlohmann::json describe(const Recorded&) const { return {{"name", name_}, {"value", value_}}; }
 
    private:

@@ -142,6 +142,61 @@ INSTANTIATE_TEST_SUITE_P(Modes, CallsFromCallbacks,
                          ::testing::Values(KEST_DELIVER_ON_CALLER, KEST_DELIVER_ON_ENGINE_THREAD),
                          [](const auto& info) { return info.param == KEST_DELIVER_ON_CALLER ? "OnCaller" : "OnThread"; });
 
+// The stand-in's forwarders read every value inside the callback: with poisoning on they forward exactly what
+// they were handed, fixed or chosen, in either delivery mode.
+class Poisoned : public FaultFinding, public ::testing::WithParamInterface<int32_t> {
+ protected:
+  void TearDown() override {
+    api.KestSetPoison(0);
+    FaultFinding::TearDown();
+  }
+};
+
+TEST_P(Poisoned, TheStandInForwardsExactlyWhatItWasHanded) {
+  std::vector<nlohmann::json> received;
+  api.setEventSink(
+      [](void* user, const char*, const char* json) {
+        static_cast<std::vector<nlohmann::json>*>(user)->push_back(nlohmann::json::parse(json));
+      },
+      &received);
+  ASSERT_EQ(0, api.KestSetPoison(1));
+  ASSERT_EQ(0, api.KestSetDeliveryMode(GetParam()));
+  ApiCallParams params{};
+  params.name = kJoin;
+  params.data = R"({"channel":"lobby \"7\" \u00e9","uid":4294967295})";
+  ASSERT_EQ(0, api.KestTriggerEventWithArguments(engine.get(), &params));
+  ASSERT_EQ(0, trigger(engine.get(), kJoin));
+  ASSERT_EQ(0, api.KestWaitForDeliveries(kWaitMs));
+  ASSERT_EQ(2U, received.size());
+  EXPECT_EQ("lobby \"7\" \u00e9", received[0]["channel"]);
+  EXPECT_EQ(4294967295U, received[0]["uid"]);
+  EXPECT_EQ("10", received[1]["channel"]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Poisoned, ::testing::Values(KEST_DELIVER_ON_CALLER, KEST_DELIVER_ON_ENGINE_THREAD),
+                         [](const auto& info) { return info.param == KEST_DELIVER_ON_CALLER ? "OnCaller" : "OnThread"; });
+
+TEST_F(FaultFinding, PoisoningTakesOnlyOffOrOnAndIsKeptByReset) {
+  std::vector<std::string> errors;
+  ASSERT_EQ(0, api.KestSetLogCallback(
+                   [](void* user, int32_t level, const char* message, const char*, int32_t, const char*) {
+                     if (level > kWarnLevel) static_cast<std::vector<std::string>*>(user)->emplace_back(message);
+                   },
+                   &errors));
+  EXPECT_EQ(0, api.KestPoison());
+  EXPECT_EQ(kBadArgument, api.KestSetPoison(2));
+  EXPECT_EQ(kBadArgument, api.KestSetPoison(-1));
+  EXPECT_EQ(0, api.KestPoison()) << "a refused value changes nothing";
+  EXPECT_EQ(0, api.KestSetPoison(1));
+  api.KestReset();
+  EXPECT_EQ(1, api.KestPoison()) << "kept by KestReset";
+  EXPECT_EQ(0, api.KestSetPoison(0));
+  EXPECT_EQ(0, api.KestPoison());
+  EXPECT_EQ((std::vector<std::string>{"exception: poison: 0 (off) or 1 (on), got 2",
+                                      "exception: poison: 0 (off) or 1 (on), got -1"}),
+            errors);
+}
+
 TEST_F(FaultFinding, RandomEventsComeAsTheLibraryDrawsThemAndBadRequestsAreRefused) {
   const nlohmann::json first = nlohmann::json::parse(randomEvent(3, 0, nullptr));
   EXPECT_EQ("RtcEngineEventHandler_", first["event"].get<std::string>().substr(0, 22));

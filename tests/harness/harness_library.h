@@ -65,7 +65,9 @@ namespace kest::test {
   X(KestSurfaceJson)                                   \
   X(KestSurfaceClear)                                   \
   X(KestRandomEventJson)                                \
-  X(KestSetSlowCallbackMs)
+  X(KestSetSlowCallbackMs)                              \
+  X(KestSetPoison)                                      \
+  X(KestPoison)
 
 struct HarnessExports {
 #define KEST_DECLARE_EXPORT(name) decltype(&::name) name = nullptr;

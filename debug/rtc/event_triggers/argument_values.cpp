@@ -55,6 +55,14 @@ const char* ArgumentStore::keepText(std::string_view text) {
 
 ByteBuffer& ArgumentStore::keepBuffer(ByteBuffer buffer) { return buffers_.emplace_front(std::move(buffer)); }
 
+std::shared_ptr<void> ArgumentStore::takeHeld() {
+  struct Held {
+    std::forward_list<ByteBuffer> buffers;
+    std::vector<std::shared_ptr<void>> arrays;
+  };
+  return std::make_shared<Held>(Held{std::move(buffers_), std::move(arrays_)});
+}
+
 void ArgumentReader::fail(std::string_view expected, const nlohmann::json& got) const {
   failWith("expected " + std::string(expected) + ", got " + shown(got));
 }

@@ -31,6 +31,9 @@ class ArgumentStore {
   void keepArray(std::unique_ptr<Element[]> elements) {
     arrays_.emplace_back(elements.release(), std::default_delete<Element[]>());
   }
+  // The buffers and arrays kept so far, handed over to whoever keeps them alive from now on (their memory
+  // stays where it is); the store keeps its texts.
+  std::shared_ptr<void> takeHeld();
 
  private:
   // Short texts go into the store itself; the lists allocate nothing until something is kept there.

@@ -191,13 +191,53 @@ void describeSlots(void* context, void* const* slots) {
 
 }  // namespace
 
-void EventDetails::deliver(void* observer, ChooseSlots choose, void* context) const {
+void EventDetails::deliver(void* observer, ChooseSlots choose, void* context, ArgumentStore* store) const {
+  // An interface without the callback runs nothing of the binding's: nothing to time or poison.
+  const bool invoking = observer != nullptr && callback != nullptr;
+  if (invoking && Poisoner::on()) {
+    deliverPoisoned(observer, choose, context, store);
+    return;
+  }
   const SlotStorage storage(parameters);
   choose(context, storage.slots());
-  // An interface without the callback runs nothing of the binding's: nothing to time.
-  if (observer == nullptr || callback == nullptr) return;
+  if (!invoking) return;
   const CallbackScope running(family, name);
   invoke(observer, storage.slots());
+}
+
+namespace {
+
+// What one poisoned delivery built, kept whole until the quarantine releases it.
+struct PoisonedDelivery {
+  explicit PoisonedDelivery(const std::vector<ParameterEntry>& parameters) : storage(parameters) {}
+  Poisoner poisoner;
+  SlotStorage storage;
+};
+
+}  // namespace
+
+void EventDetails::deliverPoisoned(void* observer, ChooseSlots choose, void* context,
+                                   ArgumentStore* store) const {
+  auto delivery = std::make_shared<PoisonedDelivery>(parameters);
+  void* const* slots = delivery->storage.slots();
+  choose(context, slots);
+  for (std::size_t i = 0; i < parameters.size(); ++i) {
+    parameters[i].operations->poison(slots[i], delivery->poisoner);
+  }
+  // Once the callback returns, or raises: overwritten, then kept with what the test's arguments chose.
+  const auto settle = [&] {
+    delivery->poisoner.overwrite();
+    if (store != nullptr) delivery->poisoner.keep(store->takeHeld());
+    Poisoner::quarantine(std::move(delivery));
+  };
+  try {
+    const CallbackScope running(family, name);
+    invoke(observer, slots);
+  } catch (...) {
+    settle();
+    throw;
+  }
+  settle();
 }
 
 int32_t runDeclaredEvent(const EventDetails& details, void* trigger, const char* data, uint64_t length) {
@@ -227,7 +267,7 @@ int32_t EventDetails::deliverChosen(void* observer, const char* event, const cha
       ArgumentReader reader(event, store, /*track=*/false);
       FromText fromText{*this, data, length, reader};
       try {
-        deliver(observer, &FromText::choose, &fromText);
+        deliver(observer, &FromText::choose, &fromText, &store);
         return;
       } catch (const MemberReader::Refused&) {
         // Read again below, the thorough way, which names what is wrong.
@@ -237,7 +277,7 @@ int32_t EventDetails::deliverChosen(void* observer, const char* event, const cha
     ArgumentStore store;
     ArgumentReader reader(event, store);
     FromObject fromObject{*this, arguments, reader};
-    deliver(observer, &FromObject::choose, &fromObject);
+    deliver(observer, &FromObject::choose, &fromObject, &store);
   });
 }
 

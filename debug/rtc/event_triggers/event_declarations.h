@@ -24,6 +24,7 @@
 #include "debug/rtc/event_triggers/fake_arguments.h"
 #include "debug/rtc/event_triggers/log_site.h"
 #include "debug/rtc/event_triggers/member_reader.h"
+#include "debug/rtc/event_triggers/poison.h"
 #include "debug/rtc/event_triggers/record_description.h"
 #include "debug/rtc/event_triggers/trigger_framework.h"
 
@@ -34,7 +35,8 @@ namespace tevra::rtc {
 // second's), and a Slot template over those argument types that
 //   - holds the fixed values once constructed from the parameter,
 //   - takes a test's value for its name (`choose`) and checks one for its second name (`agree`),
-//   - hands the callback its arguments (`args`, a tuple) and describes itself (`describe`).
+//   - hands the callback its arguments (`args`, a tuple) and describes itself (`describe`),
+//   - readies what it hands out for poisoning (`poison`, poison.h).
 
 namespace parameter_kind {
 
@@ -70,6 +72,9 @@ struct Value {
       value_ = valueFrom<Arg>(chosen, reader);
     }
     std::tuple<Arg> args() const { return {value_}; }
+    void poison(Poisoner& poisoner) {
+      if constexpr (std::is_same_v<Arg, const char*>) value_ = poisoner.copyOf(value_);
+    }
     nlohmann::json describe(const Value& parameter) const {
       return describeValue(parameter.name, record_description::typeOf<Arg>(), valueJson(value_));
     }
@@ -102,6 +107,7 @@ struct Record {
         return {*owner_};
       }
     }
+    void poison(Poisoner& poisoner) { poisonOwner(owner_, poisoner); }
     nlohmann::json describe(const Record& parameter) const {
       nlohmann::json out{{"name", parameter.name}};
       record_description::describeInto(out, *const_cast<Fake<Type>&>(owner_), true);
@@ -148,6 +154,9 @@ struct Array {
       }
     }
     std::tuple<Pointer, Count> args() const { return {elements_, static_cast<Count>(count_)}; }
+    void poison(Poisoner& poisoner) {
+      for (std::size_t i = 0; i < count_; ++i) poisonFields(elements_[i], poisoner);
+    }
     nlohmann::json describe(const Array& parameter) const {
       nlohmann::json elements = nlohmann::json::array();
       for (std::size_t i = 0; i < count_; ++i) {
@@ -199,6 +208,7 @@ struct Buffer {
     std::tuple<Pointer, Length> args() const {
       return {reinterpret_cast<Pointer>(bytes_), static_cast<Length>(length_)};
     }
+    void poison(Poisoner& poisoner) { poisoner.bytes(bytes_, length_); }
     nlohmann::json describe(const Buffer& parameter) const {
       nlohmann::json bytes = nlohmann::json::array();
       for (std::size_t i = 0; i < length_; ++i) bytes.push_back(bytes_[i]);
@@ -230,6 +240,7 @@ struct Made {
     }
     // Made here, when the callback is about to get it, so that describing the event makes nothing.
     std::tuple<Arg> args() { return {made_.emplace(Make::make())}; }
+    void poison(Poisoner&) {}
     nlohmann::json describe(const Made& parameter) const {
       return {{"name", parameter.name}, {"type", Make::kType}, {"settable", false}};
     }
@@ -311,6 +322,8 @@ struct SlotOperations {
   void (*agree)(const void* slot, const void* parameter, const nlohmann::json& chosen,
                 ArgumentReader& reader);
   nlohmann::json (*describe)(const void* slot, const void* parameter);
+  // Makes ready what the callback is handed for overwriting once it returns.
+  void (*poison)(void* slot, Poisoner& poisoner);
 };
 
 template <class Parameter, class Slot>
@@ -330,6 +343,7 @@ struct SlotOperationsOf {
   static nlohmann::json describe(const void* slot, const void* parameter) {
     return static_cast<const Slot*>(slot)->describe(*static_cast<const Parameter*>(parameter));
   }
+  static void poison(void* slot, Poisoner& poisoner) { static_cast<Slot*>(slot)->poison(poisoner); }
   static constexpr auto agreeing() {
     using Agree = decltype(SlotOperations::agree);
     if constexpr (Parameter::kArity == 2) {
@@ -338,8 +352,8 @@ struct SlotOperationsOf {
       return Agree{nullptr};
     }
   }
-  static constexpr SlotOperations kOperations{sizeof(Slot), alignof(Slot), &construct, &destroy,
-                                              &choose,      agreeing(),    &describe};
+  static constexpr SlotOperations kOperations{
+      sizeof(Slot), alignof(Slot), &construct, &destroy, &choose, agreeing(), &describe, &poison};
 };
 
 // One declared parameter: its names, its declaration, its slot's operations and its place among the slots.
@@ -492,7 +506,11 @@ struct EventDetails {
  private:
   // Builds the arguments, runs `choose` on them, invokes the callback on `observer` and releases the
   // arguments. A null `observer` only builds and chooses: what a queued trigger checks before it answers.
-  void deliver(void* observer, ChooseSlots choose, void* context) const;
+  // `store` holds what a test's arguments chose (null for the fixed values).
+  void deliver(void* observer, ChooseSlots choose, void* context, ArgumentStore* store = nullptr) const;
+  // deliver() while poisoning is on: the arguments are poisoned once the callback returns and kept so for a
+  // while (poison.h), `store`'s buffers and arrays with them.
+  void deliverPoisoned(void* observer, ChooseSlots choose, void* context, ArgumentStore* store) const;
   // The event with the arguments `data` chooses, on `observer` (null: chosen and released, not invoked).
   int32_t deliverChosen(void* observer, const char* event, const char* data, uint64_t length) const;
 };

@@ -1,5 +1,14 @@
-// Type-checked only (fault_finding.test.js): drawn events, slow callbacks and the entry members they add.
-import { type FoundEntry, type JournalEntry, type RandomEvent, loadHarness } from 'kest-harness';
+// Type-checked only (fault_finding.test.js): drawn events, slow callbacks, poisoning and the entry members
+// they add.
+import {
+  type FoundEntry,
+  type HarnessOptions,
+  type JournalEntry,
+  type PoisonMismatchError,
+  type RandomEvent,
+  findHarnessLibrary,
+  loadHarness,
+} from 'kest-harness';
 
 const kest = loadHarness();
 const engine = kest.createEngine();
@@ -11,6 +20,12 @@ for (const drawn of kest.randomEvents(7, 205)) {
 const round: RandomEvent[] = [...kest.randomEvents(2 ** 32 - 1, 10, 'RtcEngineEventHandler_')];
 kest.randomEvents(0, 0, null);
 kest.setSlowCallbackMs(10);
+kest.setPoison(false);
+const poisoned: boolean = kest.poison();
+const unpoisoned: HarnessOptions = { path: kest.path, poison: false };
+loadHarness(unpoisoned);
+loadHarness({ poison: true, env: {} });
+const mismatch = (error: PoisonMismatchError): 'KEST_POISON_MISMATCH' => error.code;
 const nested: FoundEntry[] = kest.calls({ inCallback: true });
 const timed: number | undefined = kest.triggers({ name: 'RtcEngineEventHandler_onJoinChannelSuccess' })[0].callbackUs;
 kest.deliveries({ callbackUs: 0, outcome: 'delivered' });
@@ -27,8 +42,16 @@ kest.randomEvents(7, 1, /Rtc/);
 round[0].args.uid = 1;
 // @ts-expect-error: the threshold is in milliseconds, a number
 kest.setSlowCallbackMs('10');
+// @ts-expect-error: poisoning is on or off, a boolean
+kest.setPoison(1);
+// @ts-expect-error: the setting is read, not passed
+kest.poison(true);
+// @ts-expect-error: the option is a boolean
+loadHarness({ poison: 'off' });
+// @ts-expect-error: finding the library takes no poisoning
+findHarnessLibrary({ poison: false });
 // @ts-expect-error: a call entry has no callbackUs
 kest.calls({ callbackUs: 0 });
 // @ts-expect-error: a trigger entry has no inCallback
 kest.triggers({ inCallback: true });
-export { marked, nested, timed };
+export { marked, mismatch, nested, poisoned, timed };

@@ -866,14 +866,15 @@ class Harness:
     def reset(self):
         """The library's reset: drops queued deliveries, clears the journal, removes every mock and rule,
         clears every registration of the process-wide fake engine. Engines, event listeners, the delivery
-        mode, the clock and the slow callback threshold stay."""
+        mode, the clock, the slow callback threshold and poisoning stay."""
         self._c.KestReset()
 
     def end_test(self):
         """Everything a test leaves behind, undone: closes every engine still open, removes every event
-        listener, gives back a changed journal limit, log level and slow callback threshold, sets the real
-        clock, then reset() (which removes the rules). First the delivery mode goes back to DELIVER_ON_CALLER:
-        queued deliveries are dropped before anything they would reach goes."""
+        listener, gives back a changed journal limit, log level and slow callback threshold, turns poisoning
+        off (the library's default, which the fixture turns on for every test), sets the real clock, then
+        reset() (which removes the rules). First the delivery mode goes back to DELIVER_ON_CALLER: queued
+        deliveries are dropped before anything they would reach goes."""
         self._c.KestSetDeliveryMode(DELIVER_ON_CALLER)
         self._c.KestSetClock(CLOCKS.index(REAL_CLOCK))
         for engine in list(self._engines):
@@ -890,6 +891,8 @@ class Harness:
         if self._changed_slow_callback:
             self._c.KestSetSlowCallbackMs(0)
             self._changed_slow_callback = False
+        # Off also releases what the library keeps poisoned.
+        self._c.KestSetPoison(0)
         self.reset()
 
     def set_log_level(self, level):
@@ -911,6 +914,23 @@ class Harness:
         if self._c.KestSetSlowCallbackMs(ms) != 0:
             raise ValueError(f"the library refused the slow callback threshold {ms} ms")
         self._changed_slow_callback = True
+
+    def set_poison(self, on):
+        """True: once a binding layer's callback returns, every text, buffer, array and record the trigger
+        handed it is overwritten with the byte 0xDD (and released 16 poisoned deliveries later), so a binding
+        that keeps a pointer past its callback reads 0xDD every run instead of whatever came after. Values
+        passed by value are not poisoned. False (the library's default): off, and what is kept is released.
+        Only True or False (TypeError otherwise, 0 and 1 included). reset() keeps the setting; end_test()
+        turns it off. The fixture turns it on for every test unless pytest runs with --kest-no-poison."""
+        if not isinstance(on, bool):
+            raise TypeError(f"set_poison() takes True or False, not {on!r} ({type(on).__name__})")
+        answer, records = _recording_errors(self._c.KestSetPoison, int(on))
+        if answer != 0:
+            raise ValueError(_refusal(records, f"the library refused poisoning {on} ({answer})"))
+
+    def poison(self):
+        """Whether poisoning is on (see set_poison)."""
+        return self._c.KestPoison() == 1
 
     # ---- the stand-in's forwarded events ----
 

@@ -100,6 +100,8 @@ _HARNESS_FUNCTIONS = {
     "KestSurfaceClear": (None, []),
     "KestRandomEventJson": (_i32, [ctypes.c_uint32, _i32, _text, _pointer, _i32]),
     "KestSetSlowCallbackMs": (_i32, [_i32]),
+    "KestSetPoison": (_i32, [_i32]),
+    "KestPoison": (_i32, []),
 }
 
 # The stand-in binding library's, reached through the harness library's handle (the stand-in is one of

@@ -34,6 +34,10 @@ def pytest_addoption(parser):
     group.addoption("--kest-surface", metavar="FILE", default=None,
                     help="write the run's counts of every event triggered and delivered and every API called "
                     "to FILE, as JSON")
+    group.addoption("--kest-no-poison", action="store_true", default=False,
+                    help="leave poisoning off in the kest fixture: by default every test runs with the "
+                    "texts, buffers and records a callback was handed overwritten with 0xDD once it returns, "
+                    "so a binding layer reading them later fails the same way every run")
 
 
 def pytest_configure(config):
@@ -42,11 +46,15 @@ def pytest_configure(config):
 
 @pytest.fixture
 def kest(request):
-    """The harness. After the test the delivery mode goes back to DELIVER_ON_CALLER (dropping queued
-    deliveries), the clock to REAL_CLOCK, the engines still open are closed, the event listeners removed, a
-    changed journal limit and log level given back, and the library reset: no mock, rule, journal entry,
+    """The harness, with poisoning on (harness.set_poison(True); off with --kest-no-poison): a binding layer
+    that reads what a callback was handed after the callback returned reads 0xDD bytes. After the test the
+    delivery mode goes back to DELIVER_ON_CALLER (dropping queued deliveries), the clock to REAL_CLOCK, the
+    engines still open are closed, the event listeners removed, a changed journal limit, log level and slow
+    callback threshold given back, poisoning turned off, and the library reset: no mock, rule, journal entry,
     registration or delivery reaches the next test."""
     harness = load(request.config.getoption("kest_library"))
+    # Set either way: every test starts the same, whatever ran before it.
+    harness.set_poison(not request.config.getoption("kest_no_poison"))
     run = request.config.pluginmanager.get_plugin(_RUN)
     run.used = True
     harness._snapshot_test = run.snapshot_test(request.node)  # pylint: disable=protected-access

@@ -90,6 +90,27 @@ TEST_F(Consumer, MockedCallsAndTheJournalAsStructs) {
   EXPECT_FALSE(trigger.realCode.has_value());
 }
 
+// The fixture poisons what callbacks were handed (the stand-in reads every value inside its callbacks, so it
+// forwards them whole), and the journal tells how long a callback ran.
+TEST_F(Consumer, PoisoningIsOnAndTheJournalTimesCallbacks) {
+  EXPECT_TRUE(kest::poison());
+  initialize();
+  ASSERT_EQ(engine.trigger(kJoin, {{"channel", "room"}}).code, kest::kDelivered);
+  EXPECT_EQ(events.last().args()["channel"], "room");
+  const kest::Journal journal = kest::journal();
+  ASSERT_EQ(journal.entries.size(), 2u);
+  EXPECT_FALSE(journal.entries[0].callbackUs.has_value()) << "a call runs no callback of the binding's";
+  EXPECT_EQ(journal.entries[1].kind, "trigger");
+  EXPECT_TRUE(journal.entries[1].callbackUs.has_value()) << journal.entries[1].raw;
+}
+
+class Unpoisoned : public kest::testing::Test {
+ protected:
+  Unpoisoned() : Test(kest::testing::Poisoning::kOff) {}
+};
+
+TEST_F(Unpoisoned, AFixtureMayLeavePoisoningOff) { EXPECT_FALSE(kest::poison()); }
+
 // Nothing registered: the reset after every earlier test cleared what they registered.
 TEST_F(Consumer, RulesAnswerAndEmitOnAClockTheTestMoves) {
   engine.call("RtcEngine_initialize", nlohmann::json::object());
