@@ -1,10 +1,14 @@
 #pragma once
-// What a scenario's expectations name, shared by reading a scenario and running it.
+// What a scenario's expectations name and how they are checked, shared by reading a scenario and running it.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tools/scenario.h"
+#include "tools/tool_session.h"
 
 namespace kest::tool {
 
@@ -35,6 +39,26 @@ inline bool settles(StepKind kind) {
 inline bool checksAStep(StepKind kind) {
   return kind == StepKind::kCall || kind == StepKind::kTrigger || settles(kind);
 }
+
+// What the last checked step produced, for the expectations that follow it.
+struct Checked {
+  StepKind kind = StepKind::kCall;
+  int32_t code = 0;
+  std::string result;
+  std::vector<ForwardedEvent> events;
+  std::vector<std::string> outcomes;  // a wait's, advance's or mode switch's
+  std::vector<int32_t> emitCodes;     // a call's rule's emits'
+  int32_t count = 0;                  // the deliveries an advance started, the entries a journal wait found
+};
+
+// The values an expectation is compared with, under the expectation's own keys ("events" for "event"), from
+// what the last checked step produced and, for "called", the journal.
+Json actualFor(const Json& expect, const std::optional<Checked>& last, const Session& session);
+// Whether every key of the expectation holds against `actual`.
+bool holds(const Json& expect, const Json& actual, const std::optional<Checked>& last);
+// Why a "called" expectation failed: the calls it found, or, when none, the closest entries and where each
+// differs.
+std::string calledReport(const Json& called);
 
 // A count an expectation may check at any point ("pendingOnce", "pendingDeliveries").
 bool isPendingCount(std::string_view key);
