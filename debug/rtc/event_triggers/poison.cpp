@@ -31,6 +31,8 @@ void Poisoner::setOn(bool on) {
 }
 
 void Poisoner::quarantine(std::shared_ptr<void> poisoned) {
+  // Turned off while the callback ran: released now, as what was kept was.
+  if (!on()) return;
   std::shared_ptr<void> released;  // released outside the lock: releasing runs the slots' destructors
   Quarantine& quarantine = quarantined();
   const std::lock_guard<std::mutex> lock(quarantine.mutex);
