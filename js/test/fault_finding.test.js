@@ -2,27 +2,22 @@
 // stand-in, callbacks that block the engine's thread, and calls made from inside callbacks.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
-import { after, afterEach, beforeEach, describe, test } from 'node:test';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { afterEach, beforeEach, describe, test } from 'node:test';
+import { pathToFileURL } from 'node:url';
 
 import { DeliveryMode, LogLevel, TriggerCode, loadHarness } from '../index.js';
+import { PACKAGE_DIR, scratchWithPackage, typeCheck } from '../test_support/projects.js';
 
 const kest = loadHarness();
 
-const PACKAGE_DIR = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const JOINED = 'RtcEngineEventHandler_onJoinChannelSuccess';
 const USER_JOINED = 'RtcEngineEventHandler_onUserJoined';
 const QUERY = 'RtcEngine_queryHardwareEncoderAvailable';
 const SLOW_MS = 10;
 const BLOCK_MS = 30;
 
-const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'kest-js-fault-finding-'));
-fs.mkdirSync(path.join(scratch, 'node_modules'));
-fs.symlinkSync(PACKAGE_DIR, path.join(scratch, 'node_modules', 'kest-harness'));
-after(() => fs.rmSync(scratch, { recursive: true, force: true }));
+const scratch = scratchWithPackage('kest-js-fault-finding-');
 
 let engine;
 beforeEach(() => {
@@ -283,19 +278,7 @@ test('a call made from inside a callback is marked inCallback, an ordinary call 
 });
 
 test('the declarations type-check random events, slow callbacks, poisoning and the new entry members', () => {
-  const project = path.join(scratch, 'types');
-  fs.mkdirSync(project);
-  fs.symlinkSync(path.join(scratch, 'node_modules'), path.join(project, 'node_modules'));
-  const fixture = path.join(PACKAGE_DIR, 'test', 'types', 'fault_finding.mts');
-  fs.copyFileSync(fixture, path.join(project, 'fault_finding.mts'));
-  const compilerOptions = {
-    module: 'node16', moduleResolution: 'node16', target: 'es2022', lib: ['es2022', 'esnext.disposable'],
-    types: [], strict: true, noEmit: true,
-  };
-  fs.writeFileSync(path.join(project, 'tsconfig.json'), JSON.stringify({ compilerOptions, include: ['*.mts'] }));
-  const tsc = path.join(PACKAGE_DIR, 'node_modules', 'typescript', 'bin', 'tsc');
-  const run = spawnSync(process.execPath, [tsc, '-p', project], { cwd: project, encoding: 'utf8' });
-  assert.equal(run.status, 0, `${run.stdout}${run.stderr}`);
+  typeCheck(scratch, 'fault_finding.mts');
 });
 
 describe('poisoning', () => {

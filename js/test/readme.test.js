@@ -4,19 +4,15 @@
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
-import { after, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
+import { test } from 'node:test';
 
-const PACKAGE_DIR = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+import { PACKAGE_DIR, scratchWithPackage } from '../test_support/projects.js';
+
 const REPOSITORY = path.join(PACKAGE_DIR, '..');
 const DOCS = path.join(REPOSITORY, 'docs');
 
-const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'kest-js-readme-'));
-fs.mkdirSync(path.join(scratch, 'node_modules'));
-fs.symlinkSync(PACKAGE_DIR, path.join(scratch, 'node_modules', 'kest-harness'));
-after(() => fs.rmSync(scratch, { recursive: true, force: true }));
+const scratch = scratchWithPackage('kest-js-readme-');
 
 function documents() {
   const docs = fs.existsSync(DOCS) ? fs.readdirSync(DOCS, { recursive: true }) : [];

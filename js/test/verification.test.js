@@ -3,27 +3,22 @@
 import assert, { AssertionError } from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
-import { after, afterEach, beforeEach, describe, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
+import { afterEach, beforeEach, describe, test } from 'node:test';
 
 import { DeliveryMode, TriggerCode, loadHarness } from '../index.js';
 import native from '../src/native.cjs';
 import snapshots from '../src/snapshots.cjs';
+import { PACKAGE_DIR, scratchWithPackage, typeCheck } from '../test_support/projects.js';
 
 const kest = loadHarness();
 
-const PACKAGE_DIR = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const INIT = 'RtcEngine_initialize';
 const ENTER = 'RtcEngine_enterChannel';
 const LEAVE = 'RtcEngine_leaveChannel';
 const JOINED = 'RtcEngineEventHandler_onJoinChannelSuccess';
 
-const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'kest-js-verification-'));
-fs.mkdirSync(path.join(scratch, 'node_modules'));
-fs.symlinkSync(PACKAGE_DIR, path.join(scratch, 'node_modules', 'kest-harness'));
-after(() => fs.rmSync(scratch, { recursive: true, force: true }));
+const scratch = scratchWithPackage('kest-js-verification-');
 
 let engine;
 beforeEach(() => {
@@ -251,18 +246,7 @@ the closest to item 1:
 });
 
 test('the declarations type-check the checks, and refuse what the package refuses', () => {
-  const project = path.join(scratch, 'types');
-  fs.mkdirSync(project);
-  fs.symlinkSync(path.join(scratch, 'node_modules'), path.join(project, 'node_modules'));
-  fs.copyFileSync(path.join(PACKAGE_DIR, 'test', 'types', 'verification.mts'), path.join(project, 'verification.mts'));
-  const compilerOptions = {
-    module: 'node16', moduleResolution: 'node16', target: 'es2022', lib: ['es2022', 'esnext.disposable'],
-    types: [], strict: true, noEmit: true,
-  };
-  fs.writeFileSync(path.join(project, 'tsconfig.json'), JSON.stringify({ compilerOptions, include: ['*.mts'] }));
-  const tsc = path.join(PACKAGE_DIR, 'node_modules', 'typescript', 'bin', 'tsc');
-  const run = spawnSync(process.execPath, [tsc, '-p', project], { cwd: project, encoding: 'utf8' });
-  assert.equal(run.status, 0, `${run.stdout}${run.stderr}`);
+  typeCheck(scratch, 'verification.mts');
 });
 
 test('surface() counts the calls and events the tests reached, across resets, until clearSurface()', async () => {
