@@ -48,7 +48,8 @@ class Poisoner {
   const char* copyOf(const char* text);
   // A text the trigger owns (a record's own copy): overwritten where it is.
   void ownedText(const char* text);
-  void bytes(const void* start, std::size_t count) {
+  // Inlined into each record's unrolled walk: out of line, the call cost more than the field.
+  [[gnu::always_inline]] void bytes(const void* start, std::size_t count) {
     if (start == nullptr || count == 0) return;
     // The trigger made this memory writable; it hands it to the callback as const.
     auto* const begin = static_cast<uint8_t*>(const_cast<void*>(start));
