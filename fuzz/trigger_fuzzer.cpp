@@ -27,12 +27,14 @@
 #include <limits>
 #include <set>
 
+#include "debug/json_read.h"
 #include "debug/kest_debugger.h"
 #include "debug/rtc/event_triggers/poison.h"
 #include "debug/rtc/event_triggers/trigger_dispatcher.h"
 #include "debug/rtc/event_triggers/trigger_framework.h"
 #include "debug/rtc/fakes/fake_irtc_engine.h"
 #include "fuzz/fuzz_check.h"
+#include "tests/same_json.h"
 #include "tests/stress/every_observer.h"
 #include "wrapper/tevra_rtc_wrapper.h"
 
@@ -288,6 +290,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   // What the library can see of each text: up to its first NUL.
   const std::string_view seenName(params.name);
   const std::string seenData(params.data);
+
+  // What the library reads alone, nlohmann reads to the same value.
+  nlohmann::json direct;
+  if (kest::readJsonDirectly(seenData, direct)) {
+    kest::fuzz::check(kest::test::sameJson(direct, nlohmann::json::parse(seenData, nullptr, false)),
+                      "the library's JSON reader disagrees with nlohmann's", 0);
+  }
 
   const Engines& known = engines();
   const int32_t expected = expectedCode(known, seenName, seenData);

@@ -6,6 +6,7 @@
 #include <utility>
 #include <nlohmann/json.hpp>
 
+#include "debug/brief_lock.h"
 #include "debug/closest_name.h"
 #include "debug/rtc/event_triggers/callback_scope.h"
 
@@ -148,7 +149,7 @@ template <class Count, class Fill>
 uint64_t CallJournal::record(const ApiCallParams* params, Count count, Fill fill) {
   const bool counting = countingSurface_.load(std::memory_order_relaxed) && !nameOf(params).empty();
   if (!counting && !recording()) return 0;
-  std::lock_guard<std::mutex> guard(lock_);
+  const BriefLock<std::mutex> guard(lock_);
   if (counting) count(nameOf(params));
   JournalEntry* const entry = nextSlot();
   if (entry == nullptr) return 0;

@@ -7,6 +7,7 @@
 #include <limits>
 #include <system_error>
 
+#include "debug/brief_lock.h"
 #include "debug/rtc/event_triggers/callback_scope.h"
 #include "debug/rtc/event_triggers/trigger_dispatcher.h"
 #include "debug/rtc/event_triggers/trigger_framework.h"
@@ -129,7 +130,8 @@ int32_t DeliveryQueue::queue(const TriggerTarget& target, const ApiCallParams* p
                            target.cause);
     return check.code;
   }
-  std::unique_lock<std::mutex> lock(lock_);
+  std::unique_lock<std::mutex> lock(lock_, std::defer_lock);
+  lockBriefly(lock);
   if (mode_.load(std::memory_order_relaxed) != kOnDeliveryThread) {
     // Switched back meanwhile: fired as the mode now says (a delay is refused there).
     lock.unlock();
@@ -198,7 +200,7 @@ void DeliveryQueue::run() {
                                             ": the callback raised an exception that is not a "
                                             "standard exception");
     }
-    lock.lock();
+    lockBriefly(lock);
     if (abandoned_) {
       // The process is ending: the journal may be gone already.
       running_ = nullptr;

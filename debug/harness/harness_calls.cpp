@@ -8,7 +8,9 @@
 #include <optional>
 #include <string>
 
+#include "debug/brief_lock.h"
 #include "debug/harness/harness_state.h"
+#include "debug/json_read.h"
 
 namespace kest::harness {
 namespace {
@@ -70,7 +72,7 @@ void emit(const KestDebugApiEngine& engine, const RuleAnswer& rule, uint64_t cal
   const TriggerTarget target{JournalTarget::kDebugEngine, engine.harnessId, engine.nativeEngine, {call, rule.id}};
   for (const RuleEmit& made : *rule.emits) {
     if (made.templated && !parsed) {
-      parsed = data == nullptr ? nlohmann::json() : nlohmann::json::parse(data, nullptr, false);
+      parsed = data == nullptr ? nlohmann::json() : readJsonOrDiscarded(data);
     }
     const nlohmann::json* callData = parsed && !parsed->is_discarded() ? &*parsed : nullptr;
     std::string args;
@@ -98,7 +100,8 @@ void emit(const KestDebugApiEngine& engine, const RuleAnswer& rule, uint64_t cal
 
 int32_t HarnessCalls::callApi(KestDebugApiEngine& engine, ApiCallParams* params) {
   // Registrations made by the call must not race with the delivery thread's observer lookups.
-  std::unique_lock<std::recursive_mutex> serialised(deliveries().registrations());
+  std::unique_lock<std::recursive_mutex> serialised(deliveries().registrations(), std::defer_lock);
+  lockBriefly(serialised);
   int32_t code = engine.forward(params);
   const int32_t realCode = code;
   MockApplied mock = MockApplied::kNone;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "debug/closest_name.h"
+#include "debug/json_read.h"
 
 namespace kest::harness {
 namespace {
@@ -63,7 +64,7 @@ bool JournalFilter::matches(const JournalEntry& entry) const {
   if (!pattern_.empty() && !jsonMatches(pattern_, entryJson<nlohmann::json>(entry))) return false;
   if (!data_) return true;
   if (!entry.hasData) return data_->is_null();
-  const nlohmann::json data = nlohmann::json::parse(entry.data, nullptr, /*allow_exceptions=*/false);
+  const nlohmann::json data = readJsonOrDiscarded(entry.data);
   return !data.is_discarded() && jsonMatches(*data_, data);
 }
 
@@ -76,7 +77,7 @@ std::vector<JsonDifference> JournalFilter::differences(const JournalEntry& entry
   }
   if (data_) {
     // Data that is not JSON matches no pattern, and is shown as the text it is.
-    const nlohmann::json data = entry.hasData ? nlohmann::json::parse(entry.data, nullptr, false) : nlohmann::json();
+    const nlohmann::json data = entry.hasData ? readJsonOrDiscarded(entry.data) : nlohmann::json();
     if (data.is_discarded()) {
       found.push_back({"data", *data_, nlohmann::json(entry.data)});
     } else {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "debug/json_match.h"
+#include "debug/json_read.h"
 
 namespace kest::harness {
 
@@ -76,7 +77,7 @@ std::optional<RuleAnswer> RuleTable::apply(std::string_view api, const char* dat
       if (!parsedOnce) {
         parsedOnce = true;
         if (data != nullptr) {
-          nlohmann::json value = nlohmann::json::parse(data, nullptr, /*allow_exceptions=*/false);
+          nlohmann::json value = readJsonOrDiscarded(data);
           if (!value.is_discarded()) parsed = std::move(value);
         }
       }

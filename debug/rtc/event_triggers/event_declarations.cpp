@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "debug/json_read.h"
 #include "debug/rtc/event_triggers/callback_scope.h"
 
 namespace tevra::rtc {
@@ -325,8 +326,7 @@ std::string triggerMethodName(std::string_view familyClass, std::string_view cal
 
 nlohmann::json parseArguments(const char* data, uint64_t length) {
   if (data == nullptr) length = 0;
-  return nlohmann::json::parse(data, data + length, nullptr, /*allow_exceptions=*/true,
-                               /*ignore_comments=*/false);
+  return kest::readJson(std::string_view(data, length));
 }
 
 }  // namespace tevra::rtc

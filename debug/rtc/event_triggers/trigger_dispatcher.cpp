@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "debug/brief_lock.h"
 #include "debug/rtc/event_triggers/event_declarations.h"
 #include "debug/rtc/event_triggers/trigger_framework.h"
 #include "debug/rtc/event_triggers/trigger_iaudioencodedframeobserver_event.h"
@@ -214,7 +215,7 @@ int32_t dispatch(FakeIRtcEngine* engine, const ApiCallParams* params, bool withA
 }
 
 Observers lookUp(const Route& family, FakeIRtcEngine& engine, std::recursive_mutex& registrations) {
-  const std::lock_guard<std::recursive_mutex> guard(registrations);
+  const kest::BriefLock<std::recursive_mutex> guard(registrations);
   return family.lookup(engine);
 }
 

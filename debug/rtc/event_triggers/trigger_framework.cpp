@@ -7,6 +7,9 @@
 #include <cstring>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <string_view>
+
+#include "debug/json_read.h"
 
 namespace tevra::rtc {
 namespace {
@@ -138,7 +141,7 @@ void parseStrictJson(const char* data, uint64_t length) {
   if (data == nullptr) length = 0;
   // Checking builds no value, so a well-formed text costs no allocation; only a malformed one is parsed
   // again, for the parser's own account of what is wrong.
-  if (nlohmann::json::accept(data, data + length, /*ignore_comments=*/false)) return;
+  if (kest::acceptJson(std::string_view(data, length))) return;
   const auto value = nlohmann::json::parse(data, data + length, nullptr, /*allow_exceptions=*/true,
                                            /*ignore_comments=*/false);
   static_cast<void>(value);

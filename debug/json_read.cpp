@@ -1,0 +1,337 @@
+#include "debug/json_read.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <system_error>
+#include <utility>
+
+namespace kest {
+namespace {
+
+// Deeper texts are left to nlohmann, whose reader does not recurse.
+constexpr int kMaxDepth = 64;
+
+// Reads one text in the grammar nlohmann's reader takes, giving up (false) wherever that reader would fail
+// or where reading exactly as it does is not worth the code. With `kBuild` false it only checks.
+template <bool kBuild>
+class Reader {
+ public:
+  explicit Reader(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
+
+  bool whole(nlohmann::json& out) {
+    skipSpace();
+    if (!value(out, 0)) return false;
+    skipSpace();
+    return at_ == end_;
+  }
+
+ private:
+  void skipSpace() {
+    while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) ++at_;
+  }
+
+  bool literal(std::string_view word) {
+    if (static_cast<std::size_t>(end_ - at_) < word.size() || std::string_view(at_, word.size()) != word) {
+      return false;
+    }
+    at_ += word.size();
+    return true;
+  }
+
+  bool value(nlohmann::json& out, int depth) {
+    if (at_ == end_) return false;
+    switch (*at_) {
+      case '{':
+        return object(out, depth + 1);
+      case '[':
+        return array(out, depth + 1);
+      case '"': {
+        std::string text;
+        if (!string(text)) return false;
+        if constexpr (kBuild) out = std::move(text);
+        return true;
+      }
+      case 't':
+        if constexpr (kBuild) out = true;
+        return literal("true");
+      case 'f':
+        if constexpr (kBuild) out = false;
+        return literal("false");
+      case 'n':
+        if constexpr (kBuild) out = nullptr;
+        return literal("null");
+      default:
+        return number(out);
+    }
+  }
+
+  bool object(nlohmann::json& out, int depth) {
+    if (depth > kMaxDepth) return false;
+    ++at_;
+    if constexpr (kBuild) out = nlohmann::json::object();
+    skipSpace();
+    if (at_ != end_ && *at_ == '}') {
+      ++at_;
+      return true;
+    }
+    std::string name;
+    nlohmann::json member;
+    for (;;) {
+      if (at_ == end_ || *at_ != '"' || !string(name)) return false;
+      skipSpace();
+      if (at_ == end_ || *at_ != ':') return false;
+      ++at_;
+      skipSpace();
+      if (!value(member, depth)) return false;
+      // A name given twice keeps its last value, as nlohmann's reader keeps it.
+      if constexpr (kBuild) out[name] = std::move(member);
+      skipSpace();
+      if (at_ == end_) return false;
+      if (*at_ == '}') {
+        ++at_;
+        return true;
+      }
+      if (*at_ != ',') return false;
+      ++at_;
+      skipSpace();
+    }
+  }
+
+  bool array(nlohmann::json& out, int depth) {
+    if (depth > kMaxDepth) return false;
+    ++at_;
+    if constexpr (kBuild) out = nlohmann::json::array();
+    skipSpace();
+    if (at_ != end_ && *at_ == ']') {
+      ++at_;
+      return true;
+    }
+    for (;;) {
+      nlohmann::json element;
+      if (!value(element, depth)) return false;
+      if constexpr (kBuild) out.push_back(std::move(element));
+      skipSpace();
+      if (at_ == end_) return false;
+      if (*at_ == ']') {
+        ++at_;
+        return true;
+      }
+      if (*at_ != ',') return false;
+      ++at_;
+      skipSpace();
+    }
+  }
+
+  static int hexDigit(char digit) {
+    if (digit >= '0' && digit <= '9') return digit - '0';
+    if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
+    if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
+    return -1;
+  }
+
+  // A \u escape outside the surrogates, as UTF-8; surrogates (paired or not) are left to nlohmann.
+  bool unicodeEscape(std::string& text) {
+    if (end_ - at_ < 4) return false;
+    unsigned code = 0;
+    for (int index = 0; index < 4; ++index) {
+      const int digit = hexDigit(*at_++);
+      if (digit < 0) return false;
+      code = code << 4 | static_cast<unsigned>(digit);
+    }
+    if (code >= 0xD800 && code <= 0xDFFF) return false;
+    if constexpr (kBuild) {
+      if (code < 0x80) {
+        text += static_cast<char>(code);
+      } else if (code < 0x800) {
+        text += static_cast<char>(0xC0 | code >> 6);
+        text += static_cast<char>(0x80 | (code & 0x3F));
+      } else {
+        text += static_cast<char>(0xE0 | code >> 12);
+        text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+      }
+    }
+    return true;
+  }
+
+  // The length of the well-formed UTF-8 sequence at at_ (its first byte at least 0x80), 0 for none: the
+  // ranges of RFC 3629, which nlohmann's reader checks.
+  std::size_t utf8Sequence() const {
+    const auto byte = [&](std::size_t index) {
+      return index < static_cast<std::size_t>(end_ - at_) ? static_cast<unsigned char>(at_[index]) : 0u;
+    };
+    const auto in = [](unsigned value, unsigned low, unsigned high) { return value >= low && value <= high; };
+    const unsigned first = byte(0);
+    if (in(first, 0xC2, 0xDF)) return in(byte(1), 0x80, 0xBF) ? 2 : 0;
+    unsigned secondLow = 0x80;
+    unsigned secondHigh = 0xBF;
+    std::size_t length = 3;
+    if (first == 0xE0) {
+      secondLow = 0xA0;
+    } else if (first == 0xED) {
+      secondHigh = 0x9F;
+    } else if (first == 0xF0) {
+      secondLow = 0x90;
+      length = 4;
+    } else if (in(first, 0xF1, 0xF3)) {
+      length = 4;
+    } else if (first == 0xF4) {
+      secondHigh = 0x8F;
+      length = 4;
+    } else if (!in(first, 0xE1, 0xEF)) {
+      return 0;
+    }
+    if (!in(byte(1), secondLow, secondHigh)) return 0;
+    for (std::size_t index = 2; index < length; ++index) {
+      if (!in(byte(index), 0x80, 0xBF)) return 0;
+    }
+    return length;
+  }
+
+  bool string(std::string& text) {
+    ++at_;
+    if constexpr (kBuild) text.clear();
+    for (;;) {
+      // The run of plain characters up to the next quote, backslash, control character or non-ASCII byte.
+      const char* run = at_;
+      while (at_ != end_) {
+        const auto byte = static_cast<unsigned char>(*at_);
+        if (byte < 0x20 || byte >= 0x80 || byte == '"' || byte == '\\') break;
+        ++at_;
+      }
+      if constexpr (kBuild) text.append(run, at_);
+      if (at_ == end_) return false;
+      const auto byte = static_cast<unsigned char>(*at_);
+      if (byte == '"') {
+        ++at_;
+        return true;
+      }
+      if (byte < 0x20) return false;
+      if (byte >= 0x80) {
+        const std::size_t length = utf8Sequence();
+        if (length == 0) return false;
+        if constexpr (kBuild) text.append(at_, length);
+        at_ += length;
+        continue;
+      }
+      ++at_;  // the backslash
+      if (at_ == end_) return false;
+      char escaped = 0;
+      switch (*at_++) {
+        case '"':
+          escaped = '"';
+          break;
+        case '\\':
+          escaped = '\\';
+          break;
+        case '/':
+          escaped = '/';
+          break;
+        case 'b':
+          escaped = '\b';
+          break;
+        case 'f':
+          escaped = '\f';
+          break;
+        case 'n':
+          escaped = '\n';
+          break;
+        case 'r':
+          escaped = '\r';
+          break;
+        case 't':
+          escaped = '\t';
+          break;
+        case 'u':
+          if (!unicodeEscape(text)) return false;
+          continue;
+        default:
+          return false;
+      }
+      if constexpr (kBuild) text += escaped;
+    }
+  }
+
+  static bool isDigit(char character) { return character >= '0' && character <= '9'; }
+
+  // nlohmann's grammar: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?. Integers are read as it reads them
+  // (unsigned when not negative, signed otherwise); one beyond 64 bits, which it reads as floating point, is
+  // left to it, as is a floating-point number outside what from_chars reads exactly.
+  bool number(nlohmann::json& out) {
+    const char* const first = at_;
+    if (at_ != end_ && *at_ == '-') ++at_;
+    if (at_ == end_ || !isDigit(*at_)) return false;
+    if (*at_++ != '0') {
+      while (at_ != end_ && isDigit(*at_)) ++at_;
+    }
+    bool integer = true;
+    if (at_ != end_ && *at_ == '.') {
+      integer = false;
+      ++at_;
+      if (at_ == end_ || !isDigit(*at_)) return false;
+      while (at_ != end_ && isDigit(*at_)) ++at_;
+    }
+    if (at_ != end_ && (*at_ == 'e' || *at_ == 'E')) {
+      integer = false;
+      ++at_;
+      if (at_ != end_ && (*at_ == '+' || *at_ == '-')) ++at_;
+      if (at_ == end_ || !isDigit(*at_)) return false;
+      while (at_ != end_ && isDigit(*at_)) ++at_;
+    }
+    if (integer && *first == '-') {
+      int64_t signedValue = 0;
+      if (std::from_chars(first, at_, signedValue).ec != std::errc()) return false;
+      if constexpr (kBuild) out = signedValue;
+      return true;
+    }
+    if (integer) {
+      uint64_t unsignedValue = 0;
+      if (std::from_chars(first, at_, unsignedValue).ec != std::errc()) return false;
+      if constexpr (kBuild) out = unsignedValue;
+      return true;
+    }
+    double floating = 0;
+    const std::from_chars_result read = std::from_chars(first, at_, floating);
+    if (read.ec != std::errc() || read.ptr != at_ || !std::isfinite(floating)) return false;
+    // A result of zero from digits that are not all zero is an underflow, whose rounding is left to
+    // nlohmann's strtod.
+    if (floating == 0) {
+      for (const char* digit = first; digit != at_ && *digit != 'e' && *digit != 'E'; ++digit) {
+        if (*digit >= '1' && *digit <= '9') return false;
+      }
+    }
+    if constexpr (kBuild) out = floating;
+    return true;
+  }
+
+  const char* at_;
+  const char* end_;
+};
+
+}  // namespace
+
+bool readJsonDirectly(std::string_view text, nlohmann::json& out) { return Reader<true>(text).whole(out); }
+
+nlohmann::json readJson(std::string_view text) {
+  nlohmann::json value;
+  if (readJsonDirectly(text, value)) return value;
+  return nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/true,
+                               /*ignore_comments=*/false);
+}
+
+nlohmann::json readJsonOrDiscarded(std::string_view text) {
+  nlohmann::json value;
+  if (readJsonDirectly(text, value)) return value;
+  return nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false,
+                               /*ignore_comments=*/false);
+}
+
+bool acceptJson(std::string_view text) {
+  nlohmann::json unused;
+  if (Reader<false>(text).whole(unused)) return true;
+  return nlohmann::json::accept(text.begin(), text.end(), /*ignore_comments=*/false);
+}
+
+}  // namespace kest

@@ -1,0 +1,25 @@
+// Reading the JSON texts the library meets on every call and trigger: a call's data matched by rules, a
+// trigger's arguments. nlohmann's reader spends about 40 ns a byte on them (1.7 us for a 44-byte call's data,
+// 0.3 us for "{}"). These texts are small objects of names, strings, integers and booleans, which the reader
+// here reads itself; anything else it leaves to nlohmann (a malformed text, a byte-order mark, an escaped
+// surrogate, an integer beyond 64 bits, a floating-point number it cannot read exactly, nesting deeper than
+// it follows), so every value and every error is the one nlohmann's reader gives.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+namespace kest {
+
+// As nlohmann::json::parse(first, last): the value, or nlohmann's parse_error thrown.
+nlohmann::json readJson(std::string_view text);
+// As nlohmann::json::parse(first, last, nullptr, false): a discarded value for a malformed text.
+nlohmann::json readJsonOrDiscarded(std::string_view text);
+// As nlohmann::json::accept(first, last): whether the text is one well-formed JSON value.
+bool acceptJson(std::string_view text);
+
+// The reader's own part: true with `out` set when it read the text alone, false when the text is left to
+// nlohmann (`out` then unspecified). Exposed for the tests that compare the two readers.
+bool readJsonDirectly(std::string_view text, nlohmann::json& out);
+
+}  // namespace kest
