@@ -15,12 +15,12 @@ constexpr int kMaxDepth = 64;
 
 // Reads one text in the grammar nlohmann's reader takes, giving up (false) wherever that reader would fail
 // or where reading exactly as it does is not worth the code. With `kBuild` false it only checks.
-template <bool kBuild>
+template <class Json, bool kBuild>
 class Reader {
  public:
   explicit Reader(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
 
-  bool whole(nlohmann::json& out) {
+  bool whole(Json& out) {
     skipSpace();
     if (!value(out, 0)) return false;
     skipSpace();
@@ -40,7 +40,7 @@ class Reader {
     return true;
   }
 
-  bool value(nlohmann::json& out, int depth) {
+  bool value(Json& out, int depth) {
     if (at_ == end_) return false;
     switch (*at_) {
       case '{':
@@ -67,17 +67,17 @@ class Reader {
     }
   }
 
-  bool object(nlohmann::json& out, int depth) {
+  bool object(Json& out, int depth) {
     if (depth > kMaxDepth) return false;
     ++at_;
-    if constexpr (kBuild) out = nlohmann::json::object();
+    if constexpr (kBuild) out = Json::object();
     skipSpace();
     if (at_ != end_ && *at_ == '}') {
       ++at_;
       return true;
     }
     std::string name;
-    nlohmann::json member;
+    Json member;
     for (;;) {
       if (at_ == end_ || *at_ != '"' || !string(name)) return false;
       skipSpace();
@@ -99,17 +99,17 @@ class Reader {
     }
   }
 
-  bool array(nlohmann::json& out, int depth) {
+  bool array(Json& out, int depth) {
     if (depth > kMaxDepth) return false;
     ++at_;
-    if constexpr (kBuild) out = nlohmann::json::array();
+    if constexpr (kBuild) out = Json::array();
     skipSpace();
     if (at_ != end_ && *at_ == ']') {
       ++at_;
       return true;
     }
     for (;;) {
-      nlohmann::json element;
+      Json element;
       if (!value(element, depth)) return false;
       if constexpr (kBuild) out.push_back(std::move(element));
       skipSpace();
@@ -259,7 +259,7 @@ class Reader {
   // nlohmann's grammar: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?. Integers are read as it reads them
   // (unsigned when not negative, signed otherwise); one beyond 64 bits, which it reads as floating point, is
   // left to it, as is a floating-point number outside what from_chars reads exactly.
-  bool number(nlohmann::json& out) {
+  bool number(Json& out) {
     const char* const first = at_;
     if (at_ != end_ && *at_ == '-') ++at_;
     if (at_ == end_ || !isDigit(*at_)) return false;
@@ -312,26 +312,37 @@ class Reader {
 
 }  // namespace
 
-bool readJsonDirectly(std::string_view text, nlohmann::json& out) { return Reader<true>(text).whole(out); }
-
-nlohmann::json readJson(std::string_view text) {
-  nlohmann::json value;
-  if (readJsonDirectly(text, value)) return value;
-  return nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/true,
-                               /*ignore_comments=*/false);
+template <class Json>
+bool readJsonDirectly(std::string_view text, Json& out) {
+  return Reader<Json, true>(text).whole(out);
 }
 
-nlohmann::json readJsonOrDiscarded(std::string_view text) {
-  nlohmann::json value;
+template <class Json>
+Json readJson(std::string_view text) {
+  Json value;
   if (readJsonDirectly(text, value)) return value;
-  return nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false,
-                               /*ignore_comments=*/false);
+  return Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/false);
+}
+
+template <class Json>
+Json readJsonOrDiscarded(std::string_view text) {
+  Json value;
+  if (readJsonDirectly(text, value)) return value;
+  return Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false,
+                     /*ignore_comments=*/false);
 }
 
 bool acceptJson(std::string_view text) {
   nlohmann::json unused;
-  if (Reader<false>(text).whole(unused)) return true;
+  if (Reader<nlohmann::json, false>(text).whole(unused)) return true;
   return nlohmann::json::accept(text.begin(), text.end(), /*ignore_comments=*/false);
 }
+
+template bool readJsonDirectly(std::string_view text, nlohmann::json& out);
+template bool readJsonDirectly(std::string_view text, nlohmann::ordered_json& out);
+template nlohmann::json readJson(std::string_view text);
+template nlohmann::ordered_json readJson(std::string_view text);
+template nlohmann::json readJsonOrDiscarded(std::string_view text);
+template nlohmann::ordered_json readJsonOrDiscarded(std::string_view text);
 
 }  // namespace kest

@@ -11,15 +11,19 @@
 
 namespace kest {
 
-// As nlohmann::json::parse(first, last): the value, or nlohmann's parse_error thrown.
-nlohmann::json readJson(std::string_view text);
-// As nlohmann::json::parse(first, last, nullptr, false): a discarded value for a malformed text.
-nlohmann::json readJsonOrDiscarded(std::string_view text);
+// Json: nlohmann::json or nlohmann::ordered_json (members in the text's order).
+// As Json::parse(first, last): the value, or nlohmann's error thrown.
+template <class Json = nlohmann::json>
+Json readJson(std::string_view text);
+// As Json::parse(first, last, nullptr, false): a discarded value for a malformed text.
+template <class Json = nlohmann::json>
+Json readJsonOrDiscarded(std::string_view text);
 // As nlohmann::json::accept(first, last): whether the text is one well-formed JSON value.
 bool acceptJson(std::string_view text);
 
 // The reader's own part: true with `out` set when it read the text alone, false when the text is left to
 // nlohmann (`out` then unspecified). Exposed for the tests that compare the two readers.
-bool readJsonDirectly(std::string_view text, nlohmann::json& out);
+template <class Json>
+bool readJsonDirectly(std::string_view text, Json& out);
 
 }  // namespace kest

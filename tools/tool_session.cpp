@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "debug/json_read.h"
 #include "debug/rtc/event_triggers/trigger_framework.h"
 #include "wrapper/tevra_rtc_wrapper.h"
 
@@ -97,7 +98,9 @@ std::string wholeText(const char* what, Write write) {
 }
 
 // The journal's entries, oldest first.
-nlohmann::json journalEntries() { return nlohmann::json::parse(wholeText("the journal", KestJournalJson)).at("entries"); }
+nlohmann::json journalEntries() {
+  return nlohmann::json::parse(wholeText("the journal", KestJournalJson)).at("entries");
+}
 
 // The journal entries' kinds and the member that ties a trigger to its delivery.
 constexpr std::string_view kEntryKind = "kind";
@@ -180,7 +183,7 @@ void Session::receive(void* user, const char* event, const char* json) {
   ForwardedEvent forwarded{event == nullptr ? "" : event, nullptr,
                            std::this_thread::get_id() != session->thread_};
   const std::string_view text = json == nullptr ? "" : json;
-  forwarded.data = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  forwarded.data = kest::readJsonOrDiscarded<Json>(text);
   if (forwarded.data.is_discarded()) forwarded.data = std::string(text);
   const std::lock_guard<std::mutex> lock(session->receivedMutex_);
   (forwarded.onDeliveryThread ? session->delivered_ : session->received_).push_back(std::move(forwarded));
@@ -307,7 +310,9 @@ Json Session::randomEvent(uint32_t seed, int32_t index, const std::string& prefi
     const int32_t length =
         KestRandomEventJson(seed, index, prefix.c_str(), buffer.data(), static_cast<int32_t>(buffer.size()));
     if (length < 0) throw std::runtime_error("the random event answered " + std::to_string(length));
-    if (static_cast<std::size_t>(length) < buffer.size()) return Json::parse(buffer.data(), buffer.data() + length);
+    if (static_cast<std::size_t>(length) < buffer.size()) {
+      return kest::readJson<Json>(std::string_view(buffer.data(), static_cast<std::size_t>(length)));
+    }
     buffer.assign(static_cast<std::size_t>(length) + 1, '\0');
   }
 }

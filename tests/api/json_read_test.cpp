@@ -41,6 +41,10 @@ void expectAsNlohmann(const std::string& text) {
   const nlohmann::json discarded = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
   EXPECT_TRUE(test::sameJson(readJsonOrDiscarded(text), discarded));
   EXPECT_EQ(acceptJson(text), nlohmann::json::accept(text.begin(), text.end()));
+  if (expected.error.empty()) {  // members in the text's order
+    EXPECT_EQ(readJson<nlohmann::ordered_json>(text).dump(),
+              nlohmann::ordered_json::parse(text.begin(), text.end()).dump());
+  }
   nlohmann::json direct;
   if (readJsonDirectly(text, direct)) {
     EXPECT_TRUE(expected.error.empty()) << "read alone a text nlohmann refuses";
