@@ -1,8 +1,8 @@
 // What a debug API engine adds to one API call of the stand-in, next to what one GoogleMock call costs.
 // DebugEngineOverStandIn against StandInDirect gives the relative cost; DebugEngineOverIdleEngine gives the
 // debug engine's own cost alone, to set against GoogleMockCall. HarnessEngineOverStandIn is the harness
-// library's debug engine, recording every call into a journal (argument 1) or with the journal stopped
-// (limit 0, argument 0). The machine is shared, so compare medians:
+// library's debug engine, with its journal doing all, part or none of its work. The machine is shared, so
+// compare medians:
 //   api_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 #include <gmock/gmock.h>
@@ -96,16 +96,23 @@ void DebugEngineOverIdleEngine(benchmark::State& state) {
 }
 
 // The harness library's engines record every call into its journal, bounded as by default, so that a long
-// run also pays for dropping the oldest entry; with argument 0 the journal is stopped (limit 0).
+// run also pays for dropping the oldest entry, and count it in the surface counts. Argument 0 says how much
+// of that runs: 0 none (the journal stopped at limit 0, nothing counted), 1 the counts alone (limit 0),
+// 2 both, as by default. 2 against 0 is all the journal costs a call; 2 against 1 its entries alone.
+enum JournalWork { kNoJournal, kCountsAlone, kWholeJournal };
+
 void HarnessEngineOverStandIn(benchmark::State& state) {
+  const auto work = static_cast<JournalWork>(state.range(0));
   kest::harness::gJournal.clear();
-  const bool recording = state.range(0) != 0;
-  kest::harness::gJournal.setLimit(recording ? kest::CallJournal::kDefaultLimit : 0);
+  kest::harness::gJournal.setLimit(work == kWholeJournal ? kest::CallJournal::kDefaultLimit : 0);
+  kest::harness::gJournal.countSurface(work != kNoJournal);
   const std::unique_ptr<kest::KestDebugApiEngine> engine(
       kest::createDebugApiEngine(&CreateKestApiEngine, &kest::gFakeEngine, &kest::harness::gCalls, 1));
   runCalls(state, *engine, recordFor(state, 1));
-  if (recording && kest::harness::gJournal.size() == 0) state.SkipWithError("nothing was journaled");
+  if (work == kWholeJournal && kest::harness::gJournal.size() == 0)
+    state.SkipWithError("nothing was journaled");
   kest::harness::gJournal.setLimit(kest::CallJournal::kDefaultLimit);
+  kest::harness::gJournal.countSurface(true);
 }
 
 class MockApiEngine : public IApiEngineBase {
@@ -123,7 +130,11 @@ void GoogleMockCall(benchmark::State& state) {
 BENCHMARK(StandInDirect)->Arg(0)->Arg(1);
 BENCHMARK(DebugEngineOverStandIn)->Args({kNoMock, 0})->Args({kNoMock, 1});
 BENCHMARK(DebugEngineOverIdleEngine)->Arg(kNoMock);
-BENCHMARK(HarnessEngineOverStandIn)->Args({1, 0})->Args({1, 1})->Args({0, 1});
+BENCHMARK(HarnessEngineOverStandIn)
+    ->Args({kWholeJournal, 0})
+    ->Args({kWholeJournal, 1})
+    ->Args({kCountsAlone, 1})
+    ->Args({kNoJournal, 1});
 BENCHMARK(DebugEngineOverStandIn)->Args({kUnrelatedMocks, 0})->Args({kUnrelatedMocks, 1});
 BENCHMARK(DebugEngineOverIdleEngine)->Arg(kUnrelatedMocks);
 BENCHMARK(DebugEngineOverStandIn)->Args({kNameMocked, 0});

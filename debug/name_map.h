@@ -29,7 +29,8 @@ struct NameHash {
     std::memcpy(&last, name.data() + name.size() - lastBytes, lastBytes);
     const std::size_t beforeBytes = name.size() - lastBytes < kWord ? name.size() - lastBytes : kWord;
     std::memcpy(&before, name.data() + name.size() - lastBytes - beforeBytes, beforeBytes);
-    uint64_t hash = (last * 0x9E3779B97F4A7C15ULL) ^ (before * 0xC2B2AE3D27D4EB4FULL) ^ (name.size() * 0x165667B19E3779F9ULL);
+    uint64_t hash = (last * 0x9E3779B97F4A7C15ULL) ^ (before * 0xC2B2AE3D27D4EB4FULL) ^
+                    (name.size() * 0x165667B19E3779F9ULL);
     hash ^= hash >> 29;
     return static_cast<std::size_t>(hash);
   }
@@ -38,21 +39,24 @@ struct NameHash {
 template <class Value>
 class NameMap {
  public:
-  Value* find(std::string_view name) { return const_cast<Value*>(std::as_const(*this).find(name)); }
+  Value* find(std::string_view name) { return findEntry(name).second; }
+  // The map's own copy of `name` and its value; nulls when it is not there.
+  std::pair<const std::string*, Value*> findEntry(std::string_view name) {
+    const std::size_t at = indexOf(name, NameHash{}(name));
+    if (at == kNone) return {nullptr, nullptr};
+    return {&slots_[at].node->name, &slots_[at].node->value};
+  }
   const Value* find(std::string_view name) const {
     const std::size_t at = indexOf(name, NameHash{}(name));
     return at == kNone ? nullptr : &slots_[at].node->value;
   }
 
   // The value of `name`, made with Value{} if there is none. Values stay where they are while the map grows.
-  Value& operator[](std::string_view name) {
-    const uint64_t hash = NameHash{}(name);
-    if (const std::size_t at = indexOf(name, hash); at != kNone) return slots_[at].node->value;
-    if ((size_ + 1) * 2 > slots_.size()) grow();
-    Slot& slot = slots_[freeSlot(hash)];
-    slot = {hash, std::make_unique<Node>(Node{std::string(name), Value{}})};
-    ++size_;
-    return slot.node->value;
+  Value& operator[](std::string_view name) { return node(name).value; }
+  // The same, with the map's own copy of the name, which stays where it is until erased or cleared.
+  std::pair<const std::string&, Value&> entry(std::string_view name) {
+    Node& found = node(name);
+    return {found.name, found.value};
   }
 
   void erase(std::string_view name) {
@@ -81,7 +85,13 @@ class NameMap {
   template <class Visit>
   void forEach(Visit&& visit) const {
     for (const Slot& slot : slots_) {
-      if (slot.node) visit(slot.node->name, slot.node->value);
+      if (slot.node) visit(slot.node->name, std::as_const(slot.node->value));
+    }
+  }
+  template <class Visit>
+  void forEach(Visit&& visit) {
+    for (Slot& slot : slots_) {
+      if (slot.node) visit(std::as_const(slot.node->name), slot.node->value);
     }
   }
 
@@ -97,6 +107,16 @@ class NameMap {
   };
   static constexpr std::size_t kNone = ~std::size_t{0};
   static constexpr std::size_t kFirstSize = 16;
+
+  Node& node(std::string_view name) {
+    const uint64_t hash = NameHash{}(name);
+    if (const std::size_t at = indexOf(name, hash); at != kNone) return *slots_[at].node;
+    if ((size_ + 1) * 2 > slots_.size()) grow();
+    Slot& slot = slots_[freeSlot(hash)];
+    slot = {hash, std::make_unique<Node>(Node{std::string(name), Value{}})};
+    ++size_;
+    return *slot.node;
+  }
 
   std::size_t indexOf(std::string_view name, uint64_t hash) const {
     if (slots_.empty()) return kNone;
@@ -114,7 +134,8 @@ class NameMap {
     return at;
   }
   void grow() {
-    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(slots_.empty() ? kFirstSize : slots_.size() * 2));
+    std::vector<Slot> old =
+        std::exchange(slots_, std::vector<Slot>(slots_.empty() ? kFirstSize : slots_.size() * 2));
     for (Slot& slot : old) {
       if (slot.node) slots_[freeSlot(slot.hash)] = std::move(slot);
     }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <utility>
-#include <nlohmann/json.hpp>
 
 #include "debug/brief_lock.h"
 #include "debug/closest_name.h"
@@ -53,8 +53,8 @@ const char* outcomeName(DeliveryOutcome outcome) {
 }
 
 template <class Json>
-Json textOrNull(bool has, const std::string& text) {
-  return has ? Json(text) : Json(nullptr);
+Json textOrNull(bool has, std::string_view text) {
+  return has ? Json(std::string(text)) : Json(nullptr);
 }
 
 }  // namespace
@@ -77,7 +77,7 @@ Json entryJson(const JournalEntry& entry) {
   json["seq"] = entry.seq;
   json["kind"] = kindName(entry.kind);
   json[entry.target == JournalTarget::kFakeEngine ? "fakeEngine" : "engine"] = entry.engineId;
-  json["name"] = textOrNull<Json>(entry.hasName, entry.name);
+  json["name"] = textOrNull<Json>(entry.hasName, entry.name());
   json["data"] = textOrNull<Json>(entry.hasData, entry.data);
   json["code"] = entry.code;
   if (entry.withArguments) json["arguments"] = true;
@@ -100,9 +100,13 @@ template nlohmann::ordered_json entryJson<nlohmann::ordered_json>(const JournalE
 
 namespace {
 
-// The record's texts (null for a null record) into `entry`.
-void copyTexts(const ApiCallParams* params, JournalEntry& entry) {
-  copyText(params != nullptr ? params->name : nullptr, entry.hasName, entry.name);
+// The record's texts (null for a null record) into `entry`: its name `name`, as `shared` when the surface
+// counts hold it.
+void copyTexts(const ApiCallParams* params, std::string_view name, const std::string* shared,
+               JournalEntry& entry) {
+  entry.hasName = params != nullptr && params->name != nullptr;
+  entry.sharedName = shared;
+  if (shared == nullptr) entry.ownName.assign(name);
   copyText(params != nullptr ? params->data : nullptr, entry.hasData, entry.data);
 }
 
@@ -147,23 +151,24 @@ CallJournal::DeliveryScope::~DeliveryScope() { tDuring = outer_; }
 
 template <class Count, class Fill>
 uint64_t CallJournal::record(const ApiCallParams* params, Count count, Fill fill) {
-  const bool counting = countingSurface_.load(std::memory_order_relaxed) && !nameOf(params).empty();
+  const std::string_view name = nameOf(params);
+  const bool counting = countingSurface_.load(std::memory_order_relaxed) && !name.empty();
   if (!counting && !recording()) return 0;
   const BriefLock<std::mutex> guard(lock_);
-  if (counting) count(nameOf(params));
+  const std::string* const shared = counting ? count(name) : nullptr;
   JournalEntry* const entry = nextSlot();
   if (entry == nullptr) return 0;
-  copyTexts(params, *entry);
+  copyTexts(params, name, shared, *entry);
   fill(*entry);
   entry->during = tDuring;
   if (waiters_ > 0) recorded_.notify_all();
   return entry->seq;
 }
 
-uint64_t CallJournal::recordCall(int32_t engineId, const ApiCallParams* params, int32_t realCode, int32_t code,
-                                 MockApplied mock, int32_t rule, bool ruleAnswered) {
+uint64_t CallJournal::recordCall(int32_t engineId, const ApiCallParams* params, int32_t realCode,
+                                 int32_t code, MockApplied mock, int32_t rule, bool ruleAnswered) {
   const auto count = [&](std::string_view name) {
-    surface_.countCall(name, mock != MockApplied::kNone || ruleAnswered);
+    return surface_.countCall(name, mock != MockApplied::kNone || ruleAnswered);
   };
   return record(params, count, [&](JournalEntry& entry) {
     entry.kind = JournalKind::kCall;
@@ -187,7 +192,9 @@ void CallJournal::recordTrigger(JournalTarget target, int32_t engineId, const Ap
                                 int32_t code, bool withArguments, uint64_t delivery, int32_t delayMs,
                                 JournalCause cause, int64_t callbackUs) {
   // A trigger answered 0 without a delivery to come ran its callback inside the call.
-  const auto count = [&](std::string_view name) { surface_.countTrigger(name, code == 0 && delivery == 0); };
+  const auto count = [&](std::string_view name) {
+    return surface_.countTrigger(name, code == 0 && delivery == 0);
+  };
   record(params, count, [&](JournalEntry& entry) {
     fillEvent(entry, JournalKind::kTrigger, target, engineId, code, delivery, cause);
     entry.withArguments = withArguments;
@@ -197,10 +204,10 @@ void CallJournal::recordTrigger(JournalTarget target, int32_t engineId, const Ap
 }
 
 void CallJournal::recordDelivery(JournalTarget target, int32_t engineId, const ApiCallParams* params,
-                                 uint64_t delivery, DeliveryOutcome outcome, int32_t code,
-                                 JournalCause cause, int64_t callbackUs) {
+                                 uint64_t delivery, DeliveryOutcome outcome, int32_t code, JournalCause cause,
+                                 int64_t callbackUs) {
   const auto count = [&](std::string_view name) {
-    surface_.countDelivery(name, outcome == DeliveryOutcome::kDelivered);
+    return surface_.countDelivery(name, outcome == DeliveryOutcome::kDelivered);
   };
   record(params, count, [&](JournalEntry& entry) {
     fillEvent(entry, JournalKind::kDelivery, target, engineId, code, delivery, cause);
@@ -305,9 +312,11 @@ std::string CallJournal::snapshot() const {
     dropped = dropped_;
     std::vector<const JournalEntry*> held;
     held.reserve(count_);
-    for (std::size_t index = 0; index < count_; ++index) held.push_back(&slots_[(head_ + index) % slots_.size()]);
+    for (std::size_t index = 0; index < count_; ++index)
+      held.push_back(&slots_[(head_ + index) % slots_.size()]);
     entries.reserve(count_);
-    for (const JournalEntry* entry : causalOrder(held)) entries.push_back(entryJson<nlohmann::ordered_json>(*entry));
+    for (const JournalEntry* entry : causalOrder(held))
+      entries.push_back(entryJson<nlohmann::ordered_json>(*entry));
   }
   Renumbering seqs;
   Renumbering engines;
@@ -329,7 +338,8 @@ std::string CallJournal::snapshot() const {
     entry.erase("callbackUs");  // how long a callback ran differs from run to run
     nlohmann::ordered_json& data = entry["data"];
     if (data.is_string()) {
-      nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(data.get_ref<const std::string&>(), nullptr, false);
+      nlohmann::ordered_json parsed =
+          nlohmann::ordered_json::parse(data.get_ref<const std::string&>(), nullptr, false);
       if (!parsed.is_discarded()) data = std::move(parsed);
     }
   }
@@ -349,29 +359,34 @@ void CallJournal::clearSurface() {
   surface_.clear();
 }
 
-void SurfaceCounts::countCall(std::string_view name, bool changed) {
-  Api& api = apis_[name];
+const std::string* SurfaceCounts::countCall(std::string_view name, bool changed) {
+  const auto [kept, api] = apis_.entry(name);
   ++api.calls;
   api.changed += changed ? 1 : 0;
+  return &kept;
 }
 
-SurfaceCounts::Event* SurfaceCounts::event(std::string_view name) {
+std::pair<const std::string*, SurfaceCounts::Event*> SurfaceCounts::event(std::string_view name) {
   // Only the library's events are counted: a name that is none would be kept for nothing.
   if (events_.empty()) {
     for (const std::string_view known : knownEventNames()) events_[known];
   }
-  return events_.find(name);
+  return events_.findEntry(name);
 }
 
-void SurfaceCounts::countTrigger(std::string_view name, bool delivered) {
-  if (Event* const counted = event(name)) {
+const std::string* SurfaceCounts::countTrigger(std::string_view name, bool delivered) {
+  const auto [kept, counted] = event(name);
+  if (counted != nullptr) {
     ++counted->triggered;
     counted->delivered += delivered ? 1 : 0;
   }
+  return kept;
 }
 
-void SurfaceCounts::countDelivery(std::string_view name, bool delivered) {
-  if (Event* const counted = event(name); counted != nullptr && delivered) ++counted->delivered;
+const std::string* SurfaceCounts::countDelivery(std::string_view name, bool delivered) {
+  const auto [kept, counted] = event(name);
+  if (counted != nullptr && delivered) ++counted->delivered;
+  return kept;
 }
 
 std::string SurfaceCounts::json() const {
@@ -384,14 +399,15 @@ std::string SurfaceCounts::json() const {
   }
   nlohmann::json& apis = surface["apis"] = nlohmann::json::object();
   apis_.forEach([&](const std::string& name, const Api& api) {
-    apis[name] = {{"calls", api.calls}, {"changed", api.changed}};
+    if (api.calls != 0) apis[name] = {{"calls", api.calls}, {"changed", api.changed}};
   });
   return surface.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+// Entries keep pointing at the names.
 void SurfaceCounts::clear() {
-  events_.clear();
-  apis_.clear();
+  events_.forEach([](const std::string&, Event& event) { event = {}; });
+  apis_.forEach([](const std::string&, Api& api) { api = {}; });
 }
 
 std::size_t CallJournal::size() const {

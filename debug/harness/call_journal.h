@@ -42,13 +42,16 @@ struct JournalEntry {
   int32_t engineId = 0;
   bool hasName = false;
   bool hasData = false;
-  std::string name;
+  // The name is the surface counts' copy when they count it (shared by every entry of that name, so
+  // recording copies nothing), else the entry's own.
+  const std::string* sharedName = nullptr;
+  std::string ownName;
   std::string data;
   int32_t code = 0;
   bool withArguments = false;  // a trigger whose data named the callback's arguments
   // Triggers queued for the delivery thread, and their deliveries: the delivery's number (0: none).
   uint64_t delivery = 0;
-  int32_t delayMs = -1;  // a delayed trigger's delay; -1 for none
+  int32_t delayMs = -1;                                   // a delayed trigger's delay; -1 for none
   DeliveryOutcome outcome = DeliveryOutcome::kDelivered;  // deliveries only
   // A call: the rule that applied (0: none). A trigger or delivery: the rule and call that caused it.
   JournalCause cause;
@@ -63,6 +66,8 @@ struct JournalEntry {
   MockApplied mock = MockApplied::kNone;
   bool ruleAnswered = false;  // the rule's code or result replaced the real one
   uint32_t bufferCount = 0;
+
+  std::string_view name() const { return sharedName != nullptr ? std::string_view(*sharedName) : ownName; }
 };
 
 // How often each event was triggered and delivered (its callback ran and returned) and each API called and
@@ -70,9 +75,12 @@ struct JournalEntry {
 // cleared: kept across the journal's clears and limits. Counted by the journal, under its lock.
 class SurfaceCounts {
  public:
-  void countCall(std::string_view name, bool changed);
-  void countTrigger(std::string_view name, bool delivered);
-  void countDelivery(std::string_view name, bool delivered);
+  // Each answers the counts' copy of the name, which stays where it is for the library's life (a clear
+  // zeroes the counts and keeps the names); null for an event the library does not know, which is not
+  // counted.
+  const std::string* countCall(std::string_view name, bool changed);
+  const std::string* countTrigger(std::string_view name, bool delivered);
+  const std::string* countDelivery(std::string_view name, bool delivered);
   // {"events":{NAME:{"triggered":N,"delivered":N},...},"apis":{NAME:{"calls":N,"changed":N},...}}: every
   // event the library knows (those never triggered at 0), every API called, each sorted by name.
   std::string json() const;
@@ -87,10 +95,10 @@ class SurfaceCounts {
     uint64_t calls = 0;
     uint64_t changed = 0;
   };
-  Event* event(std::string_view name);
+  std::pair<const std::string*, Event*> event(std::string_view name);
 
   NameMap<Event> events_;  // every event of the library, once one was counted
-  NameMap<Api> apis_;
+  NameMap<Api> apis_;      // every API called since the library was loaded; those with no calls are not shown
 };
 
 // Entries live in a ring of slots that grows up to the limit and is then reused, oldest first: once warm,
@@ -109,7 +117,8 @@ class CallJournal {
                      JournalCause cause = {}, int64_t callbackUs = -1);
   // A queued delivery's end; `params` holds the trigger's name and data.
   void recordDelivery(JournalTarget target, int32_t engineId, const ApiCallParams* params, uint64_t delivery,
-                      DeliveryOutcome outcome, int32_t code, JournalCause cause = {}, int64_t callbackUs = -1);
+                      DeliveryOutcome outcome, int32_t code, JournalCause cause = {},
+                      int64_t callbackUs = -1);
 
   // {"dropped":N,"entries":[...]}; bytes that are not UTF-8 come out as U+FFFD.
   std::string json() const;
@@ -136,8 +145,8 @@ class CallJournal {
   // Waits until `count` entries that `matches` selects have been recorded (those held when the wait begins
   // included; a clear or a change of limit starts the count again), for at most `timeout`: how many, or
   // nothing at the timeout. Each entry is matched once. `matches` runs under the journal's lock.
-  std::optional<std::size_t> waitFor(const std::function<bool(const JournalEntry&)>& matches, std::size_t count,
-                                     std::chrono::milliseconds timeout);
+  std::optional<std::size_t> waitFor(const std::function<bool(const JournalEntry&)>& matches,
+                                     std::size_t count, std::chrono::milliseconds timeout);
   // For a process about to exit: every wait, running or later, ends at once as at its timeout.
   void abandonWaits();
   std::size_t size() const;

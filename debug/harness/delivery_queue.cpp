@@ -122,8 +122,8 @@ int32_t DeliveryQueue::queue(const TriggerTarget& target, const ApiCallParams* p
                              std::optional<int32_t> delayMs) {
   // A callback's trigger must not wait for the lock: a binding's CallApi may hold it while it waits for that
   // very callback to end. What the lookup would decide is then decided at delivery.
-  const tevra::rtc::TriggerCheck check = tevra::rtc::checkTrigger(target.engine, params, withArguments,
-                                                                  registrations_, tDeliveringFor != this);
+  const tevra::rtc::TriggerCheck check =
+      tevra::rtc::checkTrigger(target.engine, params, withArguments, registrations_, tDeliveringFor != this);
   const int32_t recordedDelay = delayMs.value_or(-1);
   if (!check.deliver) {
     journal_.recordTrigger(target.kind, target.engineId, params, check.code, withArguments, 0, recordedDelay,
@@ -156,6 +156,7 @@ int32_t DeliveryQueue::queue(const TriggerTarget& target, const ApiCallParams* p
   const Due due = now() + std::chrono::nanoseconds(std::chrono::milliseconds(delayMs.value_or(0))).count();
   queued_.emplace(Key{due, number}, Delivery{number, target, params->name,
                                              params->data == nullptr ? "" : params->data, withArguments});
+  queuedCount_.fetch_add(1, std::memory_order_release);
   lock.unlock();
   changed_.notify_all();
   return check.code;
@@ -164,14 +165,22 @@ int32_t DeliveryQueue::queue(const TriggerTarget& target, const ApiCallParams* p
 void DeliveryQueue::run() {
   tDeliveringFor = this;
   std::unique_lock<std::mutex> lock(lock_);
+  bool awaited = false;  // since the last delivery, awake
   while (!stopping_) {
     if (queued_.empty() || holds_ > 0) {
-      changed_.wait(lock);
+      if (!awaited && holds_ == 0) {
+        awaited = true;
+        awaitQueuedBriefly(lock);
+      } else {
+        changed_.wait(lock);
+      }
       continue;
     }
+    awaited = false;
     const auto next = queued_.begin();
     if (!firstIsDue()) {
-      // A copy: the wait reads the due time again after each wake-up, and a drop may free the entry meanwhile.
+      // A copy: the wait reads the due time again after each wake-up, and a drop may free the entry
+      // meanwhile.
       const Due due = next->first.first;
       if (clock_ == kManualClock) {
         changed_.wait(lock);
@@ -221,7 +230,8 @@ DeliveryQueue::Due DeliveryQueue::now() const {
 
 bool DeliveryQueue::firstIsDue() const {
   const Due due = queued_.begin()->first.first;
-  if (clock_ == kManualClock) return due <= (advancingTo_ ? std::max(virtualNow_, *advancingTo_) : virtualNow_);
+  if (clock_ == kManualClock)
+    return due <= (advancingTo_ ? std::max(virtualNow_, *advancingTo_) : virtualNow_);
   return due <= now();
 }
 
@@ -268,7 +278,20 @@ int32_t DeliveryQueue::advance(int32_t ms) {
   });
   advancingTo_.reset();
   if (clock_ == kManualClock) virtualNow_ = std::max(virtualNow_, target);
-  return static_cast<int32_t>(std::min<uint64_t>(advanced_ - startedBefore, std::numeric_limits<int32_t>::max()));
+  return static_cast<int32_t>(
+      std::min<uint64_t>(advanced_ - startedBefore, std::numeric_limits<int32_t>::max()));
+}
+
+void DeliveryQueue::awaitQueuedBriefly(std::unique_lock<std::mutex>& lock) {
+  if (!brief_lock_detail::spinningHelps()) return;
+  const uint64_t seen = queuedCount_.load(std::memory_order_relaxed);
+  lock.unlock();
+  const auto until = std::chrono::steady_clock::now() + kBriefLockSpin;
+  for (unsigned round = 1; queuedCount_.load(std::memory_order_acquire) == seen; ++round) {
+    brief_lock_detail::pause();
+    if (round % 32 == 0 && std::chrono::steady_clock::now() > until) break;
+  }
+  lockBriefly(lock);
 }
 
 bool DeliveryQueue::awaitRunning(std::unique_lock<std::mutex>& lock) {
@@ -281,9 +304,8 @@ int32_t DeliveryQueue::wait(int32_t timeoutMs) {
   if (timeoutMs < 0) return kBadArgument;
   std::unique_lock<std::mutex> lock(lock_);
   // An abandoned delivery may never end: the wait ends at once, as at its timeout.
-  const bool idle = idle_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] {
-    return (queued_.empty() && running_ == nullptr) || abandoned_;
-  });
+  const bool idle = idle_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                   [this] { return (queued_.empty() && running_ == nullptr) || abandoned_; });
   return idle && !abandoned_ ? 0 : kTimedOut;
 }
 

@@ -119,10 +119,15 @@ class DeliveryQueue {
   int32_t fireOnCaller(const TriggerTarget& target, const ApiCallParams* params, bool withArguments,
                        std::optional<int32_t> delayMs);
   void run();
+  // With nothing queued: waits awake for a short while, the lock released, for a trigger that usually
+  // follows soon (a rule's emit after each call, a test's burst), which then needs no wake-up. The caller
+  // looks at the queue again afterwards.
+  void awaitQueuedBriefly(std::unique_lock<std::mutex>& lock);
   // Waits, holding `lock` on lock_, until no delivery runs or the queue is abandoned; true if abandoned.
   bool awaitRunning(std::unique_lock<std::mutex>& lock);
   // `callbackUs`: how long its callback ran (-1: none ran).
-  void journalDelivery(const Delivery& delivery, DeliveryOutcome outcome, int32_t code, int64_t callbackUs = -1);
+  void journalDelivery(const Delivery& delivery, DeliveryOutcome outcome, int32_t code,
+                       int64_t callbackUs = -1);
   void journalDropped(std::vector<Delivery>& dropped);
   // Takes the queued deliveries `drop` selects out of the queue, under the lock.
   template <class Drop>
@@ -150,6 +155,7 @@ class DeliveryQueue {
   bool stopping_ = false;
   bool abandoned_ = false;
   uint64_t nextNumber_ = 1;
+  std::atomic<uint64_t> queuedCount_{0};  // deliveries ever queued, read awake without the lock
   std::thread thread_;
 };
 

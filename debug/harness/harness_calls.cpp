@@ -69,7 +69,8 @@ nlohmann::json filledIn(const nlohmann::json& args, const nlohmann::json* data) 
 // Each emit made as the test would make it now on `engine`, journaled as caused by the call and its rule.
 void emit(const KestDebugApiEngine& engine, const RuleAnswer& rule, uint64_t call, const char* data) {
   std::optional<nlohmann::json> parsed;
-  const TriggerTarget target{JournalTarget::kDebugEngine, engine.harnessId, engine.nativeEngine, {call, rule.id}};
+  const TriggerTarget target{
+      JournalTarget::kDebugEngine, engine.harnessId, engine.nativeEngine, {call, rule.id}};
   for (const RuleEmit& made : *rule.emits) {
     if (made.templated && !parsed) {
       parsed = data == nullptr ? nlohmann::json() : readJsonOrDiscarded(data);
@@ -83,12 +84,12 @@ void emit(const KestDebugApiEngine& engine, const RuleAnswer& rule, uint64_t cal
     } catch (const MissingPath& missing) {
       spdlog::default_logger_raw()->log(spdlog::level::err, "exception: {}",
                                         "rule " + std::to_string(rule.id) + ": emit '" + made.event +
-                                            "': the call's data has no '" + missing.path + "' for the template '" +
-                                            missing.text + "'");
+                                            "': the call's data has no '" + missing.path +
+                                            "' for the template '" + missing.text + "'");
       args = made.argsText;
       params.data = args.c_str();
-      gJournal.recordTrigger(target.kind, target.engineId, &params, kRefused, true, 0, made.delayMs.value_or(-1),
-                             target.cause);
+      gJournal.recordTrigger(target.kind, target.engineId, &params, kRefused, true, 0,
+                             made.delayMs.value_or(-1), target.cause);
       continue;
     }
     params.data = args.c_str();
@@ -99,10 +100,13 @@ void emit(const KestDebugApiEngine& engine, const RuleAnswer& rule, uint64_t cal
 }  // namespace
 
 int32_t HarnessCalls::callApi(KestDebugApiEngine& engine, ApiCallParams* params) {
-  // Registrations made by the call must not race with the delivery thread's observer lookups.
+  // Registrations made by the call must not race with the delivery thread's observer lookups. Only the
+  // stand-in's part registers anything: the lock is let go as soon as it returns, so that a delivery due
+  // meanwhile finds it free.
   std::unique_lock<std::recursive_mutex> serialised(deliveries().registrations(), std::defer_lock);
   lockBriefly(serialised);
   int32_t code = engine.forward(params);
+  serialised.unlock();
   const int32_t realCode = code;
   MockApplied mock = MockApplied::kNone;
   std::optional<RuleAnswer> rule;
@@ -120,9 +124,6 @@ int32_t HarnessCalls::callApi(KestDebugApiEngine& engine, ApiCallParams* params)
   const uint64_t seq = gJournal.recordCall(engine.harnessId, params, realCode, code, mock,
                                            rule ? rule->id : 0, rule && rule->answers());
   if (!rule || rule->emits->empty()) return code;
-  // Emits fired at once run callbacks, which never run under the lock; queued ones would wake the delivery
-  // thread only for it to wait for the lock.
-  serialised.unlock();
   emit(engine, *rule, seq, params->data);
   return code;
 }

@@ -60,7 +60,7 @@ std::optional<JournalFilter> JournalFilter::parse(const char* filterJson, std::s
 
 bool JournalFilter::matches(const JournalEntry& entry) const {
   if (kind_ && *kind_ != kindName(entry.kind)) return false;
-  if (name_ && (!entry.hasName || *name_ != entry.name)) return false;
+  if (name_ && (!entry.hasName || *name_ != entry.name())) return false;
   if (!pattern_.empty() && !jsonMatches(pattern_, entryJson<nlohmann::json>(entry))) return false;
   if (!data_) return true;
   if (!entry.hasData) return data_->is_null();
@@ -91,8 +91,8 @@ JournalFilter::Distance JournalFilter::distance(const JournalEntry& entry,
                                                 const std::vector<JsonDifference>& differences) const {
   const bool otherKind = kind_ && *kind_ != kindName(entry.kind);
   std::size_t nameDistance = 0;
-  if (name_ && !(entry.hasName && entry.name == *name_)) {
-    nameDistance = 1 + (entry.hasName ? editDistance(entry.name, *name_) : name_->size());
+  if (name_ && !(entry.hasName && entry.name() == *name_)) {
+    nameDistance = 1 + (entry.hasName ? editDistance(entry.name(), *name_) : name_->size());
   }
   return {otherKind, nameDistance, differences.size()};
 }

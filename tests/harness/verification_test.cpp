@@ -229,6 +229,16 @@ TEST_F(Verification, TheSurfaceCountsEveryTriggerDeliveryAndCallAcrossResets) {
 
   api.KestSurfaceClear();
   EXPECT_EQ(cleared, surface());
+
+  // Entries show the names the counts keep: a clear leaves them whole.
+  ASSERT_EQ(0, api.KestJournalSetLimit(10));
+  callApi(*engine, kQuery);
+  trigger(engine.get(), kJoin);
+  api.KestSurfaceClear();
+  const json entries = journal()["entries"];
+  ASSERT_EQ(2u, entries.size());
+  EXPECT_EQ(kQuery, entries[0]["name"]);
+  EXPECT_EQ(kJoin, entries[1]["name"]);
 }
 
 }  // namespace
