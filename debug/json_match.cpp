@@ -43,6 +43,49 @@ bool jsonMatches(const nlohmann::json& pattern, const nlohmann::json& value) {
 
 namespace {
 
+// jsonMatches over the tape's value at `at`, rule for rule.
+bool tapeMatches(const nlohmann::json& pattern, const JsonTape& tape, uint32_t at) {
+  const std::vector<JsonTape::Token>& tokens = tape.tokens();
+  const JsonTape::Token& value = tokens[at];
+  if (pattern.is_object()) {
+    if (value.kind != JsonTape::Token::kObject) return false;
+    for (const auto& [name, member] : pattern.items()) {
+      // A name given twice holds its last value, as for nlohmann values.
+      uint32_t found = 0;
+      for (uint32_t index = at + 1; index < value.end; index = tokens[index + 1].end) {
+        if (tape.text(tokens[index]) == name) found = index + 1;
+      }
+      if (found == 0 || !tapeMatches(member, tape, found)) return false;
+    }
+    return true;
+  }
+  if (pattern.is_array()) {
+    if (value.kind != JsonTape::Token::kArray || value.count != pattern.size()) return false;
+    uint32_t index = at + 1;
+    for (const nlohmann::json& element : pattern) {
+      if (!tapeMatches(element, tape, index)) return false;
+      index = tokens[index].end;
+    }
+    return true;
+  }
+  switch (value.kind) {
+    case JsonTape::Token::kString:
+      return pattern.is_string() && pattern.get_ref<const std::string&>() == tape.text(value);
+    case JsonTape::Token::kScalar:
+      return jsonMatches(pattern, value.scalar);
+    default:
+      return false;  // a scalar pattern never equals an object or array
+  }
+}
+
+}  // namespace
+
+bool jsonMatches(const nlohmann::json& pattern, const JsonTape& value) {
+  return tapeMatches(pattern, value, 0);
+}
+
+namespace {
+
 std::string pathTo(const std::string& path, const std::string& part) {
   return path.empty() ? part : path + "." + part;
 }

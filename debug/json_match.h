@@ -7,12 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "debug/json_read.h"
+
 namespace kest {
 
 // An object pattern matches an object holding every member it names, each matching (other members are
 // ignored); an array pattern matches an array of the same length, element by element; any other pattern
 // matches an equal value, numbers by value (1 matches 1.0) and exactly for integers of any signedness.
 bool jsonMatches(const nlohmann::json& pattern, const nlohmann::json& value);
+// The same, against the value a tape holds (read, not empty).
+bool jsonMatches(const nlohmann::json& pattern, const JsonTape& value);
 
 // Where a value differs from a pattern: the path (member names and array indexes joined by dots, under the
 // prefix given), what the pattern expected there and what the value holds; absent where a side has nothing.

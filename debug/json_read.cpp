@@ -27,7 +27,7 @@ class Reader {
     return at_ == end_;
   }
 
- private:
+ protected:
   void skipSpace() {
     while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) ++at_;
   }
@@ -40,6 +40,7 @@ class Reader {
     return true;
   }
 
+ private:
   bool value(Json& out, int depth) {
     if (at_ == end_) return false;
     switch (*at_) {
@@ -124,6 +125,7 @@ class Reader {
     }
   }
 
+ protected:
   static int hexDigit(char digit) {
     if (digit >= '0' && digit <= '9') return digit - '0';
     if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
@@ -310,7 +312,107 @@ class Reader {
   const char* end_;
 };
 
+// Reads a text as Reader does, into a tape instead of nlohmann values.
+class TapeReader : Reader<nlohmann::json, true> {
+ public:
+  TapeReader(std::string_view text, std::vector<JsonTape::Token>& tokens, std::string& strings)
+      : Reader(text), tokens_(tokens), strings_(strings) {}
+
+  bool whole() {
+    skipSpace();
+    if (!value(0)) return false;
+    skipSpace();
+    return at_ == end_;
+  }
+
+ private:
+  using Token = JsonTape::Token;
+
+  std::size_t add(Token::Kind kind) {
+    tokens_.push_back({kind, 0, 0, 0, 0, {}});
+    return tokens_.size() - 1;
+  }
+
+  bool text(Token::Kind kind) {
+    if (!string(decoded_)) return false;
+    const std::size_t at = add(kind);
+    tokens_[at].offset = static_cast<uint32_t>(strings_.size());
+    tokens_[at].length = static_cast<uint32_t>(decoded_.size());
+    tokens_[at].end = static_cast<uint32_t>(at + 1);
+    strings_ += decoded_;
+    return true;
+  }
+
+  bool value(int depth) {
+    if (at_ == end_) return false;
+    if (*at_ == '"') return text(Token::kString);
+    if (*at_ != '{' && *at_ != '[') {
+      const std::size_t at = add(Token::kScalar);
+      tokens_[at].end = static_cast<uint32_t>(at + 1);
+      switch (*at_) {
+        case 't':
+          tokens_[at].scalar = true;
+          return literal("true");
+        case 'f':
+          tokens_[at].scalar = false;
+          return literal("false");
+        case 'n':
+          return literal("null");
+        default:
+          return number(tokens_[at].scalar);
+      }
+    }
+    if (depth + 1 > kMaxDepth) return false;
+    const bool object = *at_ == '{';
+    const char close = object ? '}' : ']';
+    const std::size_t at = add(object ? Token::kObject : Token::kArray);
+    ++at_;
+    skipSpace();
+    uint32_t count = 0;
+    if (at_ != end_ && *at_ == close) {
+      ++at_;
+    } else {
+      for (;;) {
+        if (object) {
+          if (at_ == end_ || *at_ != '"' || !text(Token::kString)) return false;
+          skipSpace();
+          if (at_ == end_ || *at_ != ':') return false;
+          ++at_;
+          skipSpace();
+        }
+        if (!value(depth + 1)) return false;
+        ++count;
+        skipSpace();
+        if (at_ == end_) return false;
+        if (*at_ == close) {
+          ++at_;
+          break;
+        }
+        if (*at_ != ',') return false;
+        ++at_;
+        skipSpace();
+      }
+    }
+    tokens_[at].count = count;
+    tokens_[at].end = static_cast<uint32_t>(tokens_.size());
+    return true;
+  }
+
+  std::vector<Token>& tokens_;
+  std::string& strings_;
+  std::string decoded_;
+};
+
 }  // namespace
+
+bool JsonTape::read(std::string_view text) {
+  tokens_.clear();
+  strings_.clear();
+  if (text.size() <= UINT32_MAX / 2 && TapeReader(text, tokens_, strings_).whole()) return true;
+  tokens_.clear();
+  strings_.clear();
+  return false;
+}
 
 template <class Json>
 bool readJsonDirectly(std::string_view text, Json& out) {

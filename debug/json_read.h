@@ -6,8 +6,11 @@
 // it follows), so every value and every error is the one nlohmann's reader gives.
 #pragma once
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace kest {
 
@@ -25,5 +28,33 @@ bool acceptJson(std::string_view text);
 // nlohmann (`out` then unspecified). Exposed for the tests that compare the two readers.
 template <class Json>
 bool readJsonDirectly(std::string_view text, Json& out);
+
+// A text read once into a flat list of its values, to match many patterns against it without building
+// nlohmann values (a call's data against each rule of its API): see jsonMatches in json_match.h. Kept from
+// one text to the next, it allocates nothing once warm.
+class JsonTape {
+ public:
+  // Whether the text was read, as readJsonDirectly would read it; false when it is left to nlohmann.
+  bool read(std::string_view text);
+
+  struct Token {
+    enum Kind : uint8_t { kObject, kArray, kString, kScalar };
+    Kind kind;
+    uint32_t end;     // the index after the value's last token
+    uint32_t count;   // an object's members, an array's elements
+    uint32_t offset;  // a string's (or a member name's) decoded text in strings()
+    uint32_t length;
+    nlohmann::json scalar;  // a number, boolean or null
+  };
+  // The value from index 0: an object's members as name (a string token), then value; an array's elements.
+  const std::vector<Token>& tokens() const { return tokens_; }
+  std::string_view text(const Token& token) const {
+    return std::string_view(strings_).substr(token.offset, token.length);
+  }
+
+ private:
+  std::vector<Token> tokens_;
+  std::string strings_;
+};
 
 }  // namespace kest

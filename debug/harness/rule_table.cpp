@@ -54,7 +54,8 @@ std::string RuleTable::json() const {
       listed["id"] = rule->id;
       listed["rule"] = rule->given;
       listed["hits"] = rule->hits;
-      listed["remaining"] = rule->remaining ? nlohmann::ordered_json(*rule->remaining) : nlohmann::ordered_json();
+      listed["remaining"] =
+          rule->remaining ? nlohmann::ordered_json(*rule->remaining) : nlohmann::ordered_json();
       rules.push_back(std::move(listed));
     }
   }
@@ -68,20 +69,25 @@ std::optional<RuleAnswer> RuleTable::apply(std::string_view api, const char* dat
   const std::lock_guard<std::mutex> guard(lock_);
   const std::vector<std::shared_ptr<Rule>>* rules = byApi_.find(api);
   if (rules == nullptr) return std::nullopt;
+  // The data is read once for every rule that looks at it: onto the tape, or else by nlohmann.
+  bool read = false;
+  bool onTape = false;
   std::optional<nlohmann::json> parsed;
-  bool parsedOnce = false;
   for (auto rule = rules->rbegin(); rule != rules->rend(); ++rule) {
     Rule& candidate = **rule;
     if (candidate.remaining && *candidate.remaining == 0) continue;
     if (candidate.when) {
-      if (!parsedOnce) {
-        parsedOnce = true;
-        if (data != nullptr) {
+      if (!read) {
+        read = true;
+        onTape = data != nullptr && tape_.read(data);
+        if (data != nullptr && !onTape) {
           nlohmann::json value = readJsonOrDiscarded(data);
           if (!value.is_discarded()) parsed = std::move(value);
         }
       }
-      if (!parsed || !jsonMatches(*candidate.when, *parsed)) continue;
+      const bool matches =
+          onTape ? jsonMatches(*candidate.when, tape_) : parsed && jsonMatches(*candidate.when, *parsed);
+      if (!matches) continue;
     }
     ++candidate.hits;
     if (candidate.remaining) --*candidate.remaining;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "debug/harness/rule_reader.h"
+#include "debug/json_read.h"
 #include "debug/name_map.h"
 
 namespace kest::harness {
@@ -43,10 +44,11 @@ class RuleTable {
   };
 
   mutable std::mutex lock_;
-  std::vector<std::shared_ptr<Rule>> ordered_;  // every rule, in the order added
+  std::vector<std::shared_ptr<Rule>> ordered_;         // every rule, in the order added
   NameMap<std::vector<std::shared_ptr<Rule>>> byApi_;  // each API's rules, oldest first
   NameFilter listed_;  // every API that had rules since none was listed, for calls of the others
   int32_t nextId_ = 1;
+  JsonTape tape_;  // the data of the call being matched, under lock_
 };
 
 }  // namespace kest::harness

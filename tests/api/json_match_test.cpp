@@ -48,14 +48,25 @@ const MatchCase kCases[] = {
     {R"(true)",                        R"(1)",                             false},
     {R"(false)",                       R"(false)",                         true},
     {R"(null)",                        R"(0)",                             false},
+    // A name given twice holds its last value.
+    {R"({"a":1})",                     R"({"a":2,"a":1})",                 true},
+    {R"({"a":1})",                     R"({"a":1,"a":2})",                 false},
+    {R"({"a":{"b":[true,"x"]}})",      R"({"b":0,"a":{"b":[true,"x"]},"c":{}})", true},
 };
 // clang-format on
 
 TEST(JsonMatch, MatchesAsEachCaseSays) {
+  JsonTape tape;
   for (const MatchCase& test : kCases) {
     const nlohmann::json pattern = nlohmann::json::parse(test.pattern);
     const nlohmann::json value = nlohmann::json::parse(test.value);
-    EXPECT_EQ(jsonMatches(pattern, value), test.matches) << "pattern " << test.pattern << " against " << test.value;
+    EXPECT_EQ(jsonMatches(pattern, value), test.matches)
+        << "pattern " << test.pattern << " against " << test.value;
+    // The same on the text read into a tape, where the library reads it alone.
+    if (tape.read(test.value)) {
+      EXPECT_EQ(jsonMatches(pattern, tape), test.matches)
+          << "pattern " << test.pattern << " on a tape of " << test.value;
+    }
     // The differences agree with the match: none exactly when it matches.
     std::vector<JsonDifference> differences;
     jsonDifferences(pattern, &value, "", differences);
@@ -104,10 +115,12 @@ TEST(JsonMatch, DifferencesNameEachPathWithWhatWasExpectedAndWhatIsThere) {
   for (const DifferenceCase& test : kDifferenceCases) {
     const nlohmann::json pattern = nlohmann::json::parse(test.pattern);
     const std::optional<nlohmann::json> value =
-        test.value == nullptr ? std::nullopt : std::optional<nlohmann::json>(nlohmann::json::parse(test.value));
+        test.value == nullptr ? std::nullopt
+                              : std::optional<nlohmann::json>(nlohmann::json::parse(test.value));
     std::vector<JsonDifference> differences;
     jsonDifferences(pattern, value ? &*value : nullptr, "data", differences, test.exact);
-    EXPECT_EQ(shown(differences), test.differences) << test.pattern << " against " << (test.value ? test.value : "-");
+    EXPECT_EQ(shown(differences), test.differences)
+        << test.pattern << " against " << (test.value ? test.value : "-");
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "debug/json_match.h"
 #include "tests/same_json.h"
 
 namespace kest {
@@ -175,6 +176,32 @@ TEST(JsonRead, AgreesWithNlohmannOnRandomDocuments) {
     readAlone += readJsonDirectly(text, unused) ? 1 : 0;
   }
   EXPECT_GT(readAlone, 2000);  // else the comparison says little of the reader itself
+}
+
+// A tape reads what readJsonDirectly reads, and every pattern matches it exactly when it matches the value
+// nlohmann reads: the document itself, and other random documents.
+TEST(JsonRead, ATapeMatchesAsTheValueItHolds) {
+  RandomText random(7);
+  JsonTape tape;
+  int matched = 0;
+  for (int round = 0; round < 5000 && !::testing::Test::HasFailure(); ++round) {
+    const std::string text = random.document();
+    nlohmann::json value;
+    const bool direct = readJsonDirectly(text, value);
+    ASSERT_EQ(tape.read(text), direct) << text;
+    if (!direct) continue;
+    std::vector<nlohmann::json> patterns = {value};
+    for (int other = 0; other < 4; ++other) {
+      const nlohmann::json pattern = readJsonOrDiscarded(random.document());
+      if (!pattern.is_discarded()) patterns.push_back(pattern);
+    }
+    for (const nlohmann::json& pattern : patterns) {
+      const bool matches = jsonMatches(pattern, value);
+      EXPECT_EQ(jsonMatches(pattern, tape), matches) << pattern.dump() << " against " << text;
+      matched += matches ? 1 : 0;
+    }
+  }
+  EXPECT_GT(matched, 1000);
 }
 
 }  // namespace
