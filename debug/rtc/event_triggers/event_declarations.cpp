@@ -1,6 +1,8 @@
 #include "debug/rtc/event_triggers/event_declarations.h"
 
+#include <array>
 #include <cctype>
+#include <mutex>
 
 #include "debug/json_read.h"
 #include "debug/rtc/event_triggers/callback_scope.h"
@@ -215,11 +217,70 @@ struct PoisonedDelivery {
   SlotStorage storage;
 };
 
+// The memory of the deliveries the quarantine released, for the next ones: a delivery is some kilobytes
+// (its slots' room for any event), which the allocator hands out slowly, and the quarantine releases one
+// for each it keeps, so once warm poisoning allocates nothing. One list for each size of block.
+template <std::size_t kSize>
+class FreeBlocks {
+ public:
+  static void* take() {
+    FreeBlocks& blocks = shared();
+    const std::lock_guard<std::mutex> lock(blocks.mutex_);
+    return blocks.count_ == 0 ? nullptr : blocks.free_[--blocks.count_];
+  }
+  // False when enough are kept already: the caller frees it.
+  static bool give(void* block) {
+    FreeBlocks& blocks = shared();
+    const std::lock_guard<std::mutex> lock(blocks.mutex_);
+    if (blocks.count_ == blocks.free_.size()) return false;
+    blocks.free_[blocks.count_++] = block;
+    return true;
+  }
+
+ private:
+  static FreeBlocks& shared() {
+    static FreeBlocks* const kBlocks = new FreeBlocks();  // never destroyed: releases may come at exit
+    return *kBlocks;
+  }
+  std::mutex mutex_;
+  std::array<void*, 4> free_{};
+  std::size_t count_ = 0;
+};
+
+// allocate_shared's allocator for poisoned deliveries: their one block (the delivery and its count) from
+// FreeBlocks.
+template <class T>
+struct DeliveryAllocator {
+  using value_type = T;
+  DeliveryAllocator() = default;
+  template <class U>
+  explicit DeliveryAllocator(const DeliveryAllocator<U>& /*other*/) noexcept {}
+
+  T* allocate(std::size_t count) {
+    if (count == 1) {
+      if (void* const block = FreeBlocks<sizeof(T)>::take()) return static_cast<T*>(block);
+    }
+    return static_cast<T*>(::operator new(count * sizeof(T)));
+  }
+  void deallocate(T* block, std::size_t count) noexcept {
+    if (count == 1 && FreeBlocks<sizeof(T)>::give(block)) return;
+    ::operator delete(block);
+  }
+  template <class U>
+  bool operator==(const DeliveryAllocator<U>& /*other*/) const noexcept {
+    return true;
+  }
+  template <class U>
+  bool operator!=(const DeliveryAllocator<U>& /*other*/) const noexcept {
+    return false;
+  }
+};
+
 }  // namespace
 
 void EventDetails::deliverPoisoned(void* observer, ChooseSlots choose, void* context,
                                    ArgumentStore* store) const {
-  auto delivery = std::make_shared<PoisonedDelivery>(parameters);
+  auto delivery = std::allocate_shared<PoisonedDelivery>(DeliveryAllocator<PoisonedDelivery>(), parameters);
   void* const* slots = delivery->storage.slots();
   choose(context, slots);
   for (std::size_t i = 0; i < parameters.size(); ++i) {
