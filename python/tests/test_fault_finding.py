@@ -8,8 +8,6 @@ import time
 import pytest
 
 from kest import DELIVER_ON_CALLER, DELIVER_ON_ENGINE_THREAD, DELIVERED, random_events
-# The fixture running pytest in a process of its own, as the plugin's other options are tested.
-from test_snapshots_and_surface import run  # pylint: disable=unused-import
 
 JOIN = "RtcEngineEventHandler_onJoinChannelSuccess"
 SLOW = re.compile(rf"slow callback: {JOIN} ran (\d+) ms")

@@ -2,15 +2,12 @@
 the library is process-wide, and these runs' fixtures must not reset this one's)."""
 
 import json
-import pathlib
 import types
 
 import pytest
 
-import kest as package
 from kest.pytest_plugin import SURFACE_OUTPUT, _Run, add_surfaces, surface_line
 
-SOURCE = pathlib.Path(package.__file__).resolve().parents[1]
 INIT = "RtcEngine_initialize"
 ENTER = "RtcEngine_enterChannel"
 JOIN = "RtcEngineEventHandler_onJoinChannelSuccess"
@@ -39,20 +36,6 @@ def test_join(kest, who):
         kest.assert_journal_snapshot("left")
 """
 SNAPSHOTS = ["test_join[a%2Fb%3A%20c].json", "test_join[a%2Fb%3A%20c].left.json"]
-
-
-@pytest.fixture
-def run(pytester, monkeypatch):
-    """Runs pytest in pytester's directory, in a new process, with the plugin and this run's library."""
-    monkeypatch.setenv("PYTHONPATH", str(SOURCE))
-    monkeypatch.setenv(package.LIBRARY_ENV, package.load().path)
-    monkeypatch.setenv("PYTEST_DISABLE_PLUGIN_AUTOLOAD", "1")
-    monkeypatch.delenv("CI", raising=False)
-
-    def run_pytest(*options):
-        return pytester.runpytest_subprocess("-p", "kest.pytest_plugin", "-p", "no:cacheprovider", *options,
-                                             timeout=120)
-    return run_pytest
 
 
 def snapshots(pytester):

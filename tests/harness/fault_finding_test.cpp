@@ -38,6 +38,9 @@ class FaultFinding : public Harness {
   static void keepRecord(void* user, int32_t level, const char* message, const char*, int32_t, const char*) {
     if (level == kWarnLevel) static_cast<std::vector<std::string>*>(user)->emplace_back(message);
   }
+  static void keepError(void* user, int32_t level, const char* message, const char*, int32_t, const char*) {
+    if (level > kWarnLevel) static_cast<std::vector<std::string>*>(user)->emplace_back(message);
+  }
 
   // Fires the join event in `mode`, and waits for its delivery in mode 1.
   void fireJoin(int32_t mode) {
@@ -178,11 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, Poisoned, ::testing::Values(KEST_DELIVER_ON_CALL
 
 TEST_F(FaultFinding, PoisoningTakesOnlyOffOrOnAndIsKeptByReset) {
   std::vector<std::string> errors;
-  ASSERT_EQ(0, api.KestSetLogCallback(
-                   [](void* user, int32_t level, const char* message, const char*, int32_t, const char*) {
-                     if (level > kWarnLevel) static_cast<std::vector<std::string>*>(user)->emplace_back(message);
-                   },
-                   &errors));
+  ASSERT_EQ(0, api.KestSetLogCallback(&keepError, &errors));
   EXPECT_EQ(0, api.KestPoison());
   EXPECT_EQ(kBadArgument, api.KestSetPoison(2));
   EXPECT_EQ(kBadArgument, api.KestSetPoison(-1));
@@ -206,11 +205,7 @@ TEST_F(FaultFinding, RandomEventsComeAsTheLibraryDrawsThemAndBadRequestsAreRefus
   EXPECT_EQ(0U, player["event"].get<std::string>().rfind("MediaRecorderObserver_", 0)) << player;
 
   std::vector<std::string> errors;
-  ASSERT_EQ(0, api.KestSetLogCallback(
-                   [](void* user, int32_t level, const char* message, const char*, int32_t, const char*) {
-                     if (level > kWarnLevel) static_cast<std::vector<std::string>*>(user)->emplace_back(message);
-                   },
-                   &errors));
+  ASSERT_EQ(0, api.KestSetLogCallback(&keepError, &errors));
   char out[8];
   EXPECT_EQ(kBadArgument, api.KestRandomEventJson(1, -1, nullptr, out, sizeof out));
   EXPECT_EQ(kBadArgument, api.KestRandomEventJson(1, 0, "Nope_", out, sizeof out));

@@ -74,7 +74,6 @@ void Poisoner::ownedText(const char* text) {
 void Poisoner::keep(std::shared_ptr<void> held) { held_.push_back(std::move(held)); }
 
 void Poisoner::overwrite() noexcept {
-  if (std::exchange(overwritten_, true)) return;
   for (std::size_t i = 0; i < inlineUsed_; ++i) {
     std::memset(inlineRegions_[i].start, kPoisonByte, inlineRegions_[i].count);
   }

@@ -65,7 +65,7 @@ class Poisoner {
   // Keeps `held` alive with the poisoned arguments: what the callback may point into.
   void keep(std::shared_ptr<void> held);
 
-  // Overwrites everything collected, once.
+  // Overwrites everything collected; called once, after the callback.
   void overwrite() noexcept;
 
  private:
@@ -84,7 +84,6 @@ class Poisoner {
   std::size_t inlineTextsUsed_ = 0;
   std::vector<std::unique_ptr<char[]>> copies_;
   std::vector<std::shared_ptr<void>> held_;
-  bool overwritten_ = false;
 };
 
 template <class Record>
