@@ -70,62 +70,59 @@ class Reader {
 
   bool object(Json& out, int depth) {
     if (depth > kMaxDepth) return false;
-    ++at_;
     if constexpr (kBuild) out = Json::object();
-    skipSpace();
-    if (at_ != end_ && *at_ == '}') {
-      ++at_;
-      return true;
-    }
     std::string name;
     Json member;
-    for (;;) {
-      if (at_ == end_ || *at_ != '"' || !string(name)) return false;
-      skipSpace();
-      if (at_ == end_ || *at_ != ':') return false;
-      ++at_;
-      skipSpace();
-      if (!value(member, depth)) return false;
+    for (bool closed = opened('}'); !closed;) {
+      if (at_ == end_ || *at_ != '"' || !string(name) || !colon() || !value(member, depth)) return false;
       // A name given twice keeps its last value, as nlohmann's reader keeps it.
       if constexpr (kBuild) out[name] = std::move(member);
-      skipSpace();
-      if (at_ == end_) return false;
-      if (*at_ == '}') {
-        ++at_;
-        return true;
-      }
-      if (*at_ != ',') return false;
-      ++at_;
-      skipSpace();
+      if (!next('}', closed)) return false;
     }
+    return true;
   }
 
   bool array(Json& out, int depth) {
     if (depth > kMaxDepth) return false;
-    ++at_;
     if constexpr (kBuild) out = Json::array();
-    skipSpace();
-    if (at_ != end_ && *at_ == ']') {
-      ++at_;
-      return true;
-    }
-    for (;;) {
+    for (bool closed = opened(']'); !closed;) {
       Json element;
       if (!value(element, depth)) return false;
       if constexpr (kBuild) out.push_back(std::move(element));
-      skipSpace();
-      if (at_ == end_) return false;
-      if (*at_ == ']') {
-        ++at_;
-        return true;
-      }
-      if (*at_ != ',') return false;
-      ++at_;
-      skipSpace();
+      if (!next(']', closed)) return false;
     }
+    return true;
   }
 
  protected:
+  // At a container's opening bracket: past it and the space after it, and past `close` too when it follows
+  // (true: the container is empty).
+  bool opened(char close) {
+    ++at_;
+    skipSpace();
+    const bool closed = at_ != end_ && *at_ == close;
+    if (closed) ++at_;
+    return closed;
+  }
+
+  // After a member's name: the colon, with the space around it.
+  bool colon() {
+    skipSpace();
+    if (at_ == end_ || *at_ != ':') return false;
+    ++at_;
+    skipSpace();
+    return true;
+  }
+
+  // After a member or element: its container's end (`closed`), or a comma and the space after it.
+  bool next(char close, bool& closed) {
+    skipSpace();
+    if (at_ == end_ || (*at_ != close && *at_ != ',')) return false;
+    closed = *at_++ == close;
+    skipSpace();
+    return true;
+  }
+
   static int hexDigit(char digit) {
     if (digit >= '0' && digit <= '9') return digit - '0';
     if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
@@ -366,32 +363,11 @@ class TapeReader : Reader<nlohmann::json, true> {
     const bool object = *at_ == '{';
     const char close = object ? '}' : ']';
     const std::size_t at = add(object ? Token::kObject : Token::kArray);
-    ++at_;
-    skipSpace();
     uint32_t count = 0;
-    if (at_ != end_ && *at_ == close) {
-      ++at_;
-    } else {
-      for (;;) {
-        if (object) {
-          if (at_ == end_ || *at_ != '"' || !text(Token::kString)) return false;
-          skipSpace();
-          if (at_ == end_ || *at_ != ':') return false;
-          ++at_;
-          skipSpace();
-        }
-        if (!value(depth + 1)) return false;
-        ++count;
-        skipSpace();
-        if (at_ == end_) return false;
-        if (*at_ == close) {
-          ++at_;
-          break;
-        }
-        if (*at_ != ',') return false;
-        ++at_;
-        skipSpace();
-      }
+    for (bool closed = opened(close); !closed;) {
+      if (object && (at_ == end_ || *at_ != '"' || !text(Token::kString) || !colon())) return false;
+      if (!value(depth + 1) || !next(close, closed)) return false;
+      ++count;
     }
     tokens_[at].count = count;
     tokens_[at].end = static_cast<uint32_t>(tokens_.size());
