@@ -27,6 +27,22 @@ class Reader {
     return at_ == end_;
   }
 
+  // The whole text, an object, member by member in its order.
+  bool members(std::vector<std::pair<std::string, Json>>& out) {
+    out.clear();
+    skipSpace();
+    if (at_ == end_ || *at_ != '{') return false;
+    for (bool closed = opened('}'); !closed;) {
+      auto& [name, member] = out.emplace_back();
+      if (at_ == end_ || *at_ != '"' || !string(name) || !colon() || !value(member, 1) ||
+          !next('}', closed)) {
+        return false;
+      }
+    }
+    skipSpace();
+    return at_ == end_;
+  }
+
  protected:
   void skipSpace() {
     while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) ++at_;
@@ -408,6 +424,10 @@ Json readJsonOrDiscarded(std::string_view text) {
   if (readJsonDirectly(text, value)) return value;
   return Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false,
                      /*ignore_comments=*/false);
+}
+
+bool readJsonMembers(std::string_view text, std::vector<std::pair<std::string, nlohmann::json>>& members) {
+  return Reader<nlohmann::json, true>(text).members(members);
 }
 
 bool acceptJson(std::string_view text) {

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kest {
@@ -21,6 +22,10 @@ Json readJson(std::string_view text);
 // As Json::parse(first, last, nullptr, false): a discarded value for a malformed text.
 template <class Json = nlohmann::json>
 Json readJsonOrDiscarded(std::string_view text);
+// A text that is one object, read as readJsonDirectly reads it, member by member in the text's order (a
+// name given twice comes twice): false when the text is not an object or is left to nlohmann (`members`
+// then unspecified).
+bool readJsonMembers(std::string_view text, std::vector<std::pair<std::string, nlohmann::json>>& members);
 // As nlohmann::json::accept(first, last): whether the text is one well-formed JSON value.
 bool acceptJson(std::string_view text);
 

@@ -108,6 +108,20 @@ TEST(JsonRead, ReadsTheCommonShapesAloneAndLeavesTheRestToNlohmann) {
   }
 }
 
+// An object's members in the text's order, a name given twice twice; anything but an object read whole
+// is left.
+TEST(JsonRead, MembersComeInTheTextsOrder) {
+  using Members = std::vector<std::pair<std::string, nlohmann::json>>;
+  Members members;
+  ASSERT_TRUE(readJsonMembers(R"( {"b":1, "a":{"x":[1,"\u00e9"]}, "b":-2} )", members));
+  EXPECT_EQ(members, (Members{{"b", 1U}, {"a", {{"x", {1U, "\u00e9"}}}}, {"b", -2}}));
+  ASSERT_TRUE(readJsonMembers("{}", members));
+  EXPECT_TRUE(members.empty());
+  for (const char* left : {"[1]", "1", "", "{\"a\":1", "{\"a\":1} x", "{\"a\":\"\\ud83d\\ude00\"}"}) {
+    EXPECT_FALSE(readJsonMembers(left, members)) << left;
+  }
+}
+
 // Random documents of scalars the reader reads alone and scalars it leaves, half of them then damaged by a
 // piece put in at random: the reader must agree with nlohmann on every one.
 class RandomText {

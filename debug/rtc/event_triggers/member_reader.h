@@ -1,8 +1,9 @@
-// Reads a JSON object member by member straight from its text, with no value of the whole text built: a
-// scalar member is handed over as it is met, an object or array member once it is complete. The fast way
-// to take a test's arguments; anything amiss (a malformed text, a top level that is no object, a refusal
-// by `take`) ends the reading with MemberReader::Refused, and the caller reads the text the thorough way,
-// which names the fault.
+// Reads a JSON object member by member straight from its text, with no value of the whole text built: the
+// library's own reader (json_read.h) reads the members first and hands them over in order; a text it leaves
+// goes through nlohmann's SAX parser, which hands a scalar member over as it is met, an object or array
+// member once it is complete. The fast way to take a test's arguments; anything amiss (a malformed text, a
+// top level that is no object, a refusal by `take`) ends the reading with MemberReader::Refused, and the
+// caller reads the text the thorough way, which names the fault.
 #pragma once
 
 #include <cstddef>
