@@ -231,6 +231,7 @@ TEST_F(Verification, TheSurfaceCountsEveryTriggerDeliveryAndCallAcrossResets) {
   EXPECT_EQ(cleared, surface());
 
   // Entries show the names the counts keep: a clear leaves them whole.
+  ASSERT_EQ(0, api.KestSetDeliveryMode(KEST_DELIVER_ON_CALLER));
   ASSERT_EQ(0, api.KestJournalSetLimit(10));
   callApi(*engine, kQuery);
   trigger(engine.get(), kJoin);
