@@ -25,21 +25,26 @@ inline bool spinningHelps() {
 
 }  // namespace brief_lock_detail
 
-// How long a lock is tried before the thread sleeps on it.
+// How long a thread waits awake before it sleeps.
 constexpr std::chrono::microseconds kBriefLockSpin{20};
+
+// Asks `done` again and again, pausing between, for up to kBriefLockSpin: whether it answered true. Asks
+// nothing on one core, where the thread it waits for cannot run meanwhile.
+template <class Done>
+bool spinBriefly(Done done) {
+  if (!brief_lock_detail::spinningHelps()) return false;
+  const auto until = std::chrono::steady_clock::now() + kBriefLockSpin;
+  for (unsigned round = 1;; ++round) {
+    brief_lock_detail::pause();
+    if (done()) return true;
+    if (round % 32 == 0 && std::chrono::steady_clock::now() > until) return false;
+  }
+}
 
 // Locks `lockable` (a mutex, or a std::unique_lock over one), trying it for up to kBriefLockSpin first.
 template <class Lockable>
 void lockBriefly(Lockable& lockable) {
-  if (lockable.try_lock()) return;
-  if (brief_lock_detail::spinningHelps()) {
-    const auto until = std::chrono::steady_clock::now() + kBriefLockSpin;
-    for (unsigned round = 1;; ++round) {
-      brief_lock_detail::pause();
-      if (lockable.try_lock()) return;
-      if (round % 32 == 0 && std::chrono::steady_clock::now() > until) break;
-    }
-  }
+  if (lockable.try_lock() || spinBriefly([&] { return lockable.try_lock(); })) return;
   lockable.lock();
 }
 

@@ -283,14 +283,9 @@ int32_t DeliveryQueue::advance(int32_t ms) {
 }
 
 void DeliveryQueue::awaitQueuedBriefly(std::unique_lock<std::mutex>& lock) {
-  if (!brief_lock_detail::spinningHelps()) return;
   const uint64_t seen = queuedCount_.load(std::memory_order_relaxed);
   lock.unlock();
-  const auto until = std::chrono::steady_clock::now() + kBriefLockSpin;
-  for (unsigned round = 1; queuedCount_.load(std::memory_order_acquire) == seen; ++round) {
-    brief_lock_detail::pause();
-    if (round % 32 == 0 && std::chrono::steady_clock::now() > until) break;
-  }
+  spinBriefly([&] { return queuedCount_.load(std::memory_order_acquire) != seen; });
   lockBriefly(lock);
 }
 
