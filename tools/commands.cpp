@@ -148,9 +148,9 @@ int fuzzEvents(Output& output, const FuzzRequest& request) {
   if (session.setPoison(true) != 0) throw std::runtime_error("turning poisoning on failed");
   std::map<std::string, Json> descriptions;
   for (int32_t index = 0; index < request.count; ++index) {
-    const Json drawn = Session::randomEvent(request.seed, index, request.prefix);
-    const std::string event = drawn.at("event").get<std::string>();
-    const std::string arguments = jsonText(drawn.at("args"));
+    const DrawnEvent drawn = Session::randomEvent(request.seed, index, request.prefix);
+    const std::string& event = drawn.event;
+    const std::string& arguments = drawn.argumentsText;
     TriggerOutcome outcome = session.triggerWithArguments(event, arguments);
     std::string difference;
     if (request.onDeliveryThread && outcome.delivery) {
@@ -171,7 +171,7 @@ int fuzzEvents(Output& output, const FuzzRequest& request) {
     if (difference.empty()) {
       auto described = descriptions.find(event);
       if (described == descriptions.end()) described = descriptions.emplace(event, *Session::describe(event)).first;
-      const Json forwarded = forwardedArguments(described->second, drawn.at("args"));
+      const Json forwarded = forwardedArguments(described->second, drawn.arguments);
       for (const ForwardedEvent& one : outcome.events) {
         if (difference.empty()) difference = firstDifference(forwarded, one.data);
       }

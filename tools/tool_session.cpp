@@ -8,6 +8,7 @@
 
 #include "debug/json_read.h"
 #include "debug/rtc/event_triggers/trigger_framework.h"
+#include "tools/tool_output.h"
 #include "wrapper/tevra_rtc_wrapper.h"
 
 namespace kest::tool {
@@ -303,7 +304,7 @@ std::optional<Json> Session::describe(std::string_view event) {
   return Json::parse(text);
 }
 
-Json Session::randomEvent(uint32_t seed, int32_t index, const std::string& prefix) {
+DrawnEvent Session::randomEvent(uint32_t seed, int32_t index, const std::string& prefix) {
   // Drawn into a buffer kept from the last event, so that most events are drawn once, not measured first.
   static std::string buffer(kJournalSlack, '\0');
   for (;;) {
@@ -311,7 +312,17 @@ Json Session::randomEvent(uint32_t seed, int32_t index, const std::string& prefi
         KestRandomEventJson(seed, index, prefix.c_str(), buffer.data(), static_cast<int32_t>(buffer.size()));
     if (length < 0) throw std::runtime_error("the random event answered " + std::to_string(length));
     if (static_cast<std::size_t>(length) < buffer.size()) {
-      return kest::readJson<Json>(std::string_view(buffer.data(), static_cast<std::size_t>(length)));
+      const std::string_view text(buffer.data(), static_cast<std::size_t>(length));
+      Json drawn = kest::readJson<Json>(text);
+      DrawnEvent event{drawn.at("event").get<std::string>(), {}, std::move(drawn.at("args"))};
+      // The library writes {"args":ARGS,"event":NAME}: ARGS are taken as written rather than written again.
+      constexpr std::string_view kHead = "{\"args\":";
+      const std::string tail = ",\"event\":" + jsonText(event.event) + "}";
+      const bool asExpected = text.size() >= kHead.size() + tail.size() && text.substr(0, kHead.size()) == kHead &&
+                              text.substr(text.size() - tail.size()) == tail;
+      event.argumentsText = asExpected ? std::string(text.substr(kHead.size(), text.size() - kHead.size() - tail.size()))
+                                       : jsonText(event.arguments);
+      return event;
     }
     buffer.assign(static_cast<std::size_t>(length) + 1, '\0');
   }

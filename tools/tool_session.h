@@ -97,6 +97,13 @@ std::optional<Clock> clockNamed(std::string_view name);
 enum class MockLifetime { kStanding, kOnce };
 
 // The event sink is process-wide, so only one session may exist at a time.
+// An event drawn at random: its name and its arguments, both as the library wrote them and read.
+struct DrawnEvent {
+  std::string event;
+  std::string argumentsText;
+  Json arguments;
+};
+
 class Session {
  public:
   Session();
@@ -116,9 +123,9 @@ class Session {
                                       std::optional<int32_t> delayMs = std::nullopt);
   // The event's description (KestDescribeEventJson); nothing for an unknown event.
   static std::optional<Json> describe(std::string_view event);
-  // KestRandomEventJson's event: {"event":NAME,"args":{...}}. Throws std::runtime_error when the library
-  // refuses (a prefix no event name starts with).
-  static Json randomEvent(uint32_t seed, int32_t index, const std::string& prefix);
+  // KestRandomEventJson's event. Throws std::runtime_error when the library refuses (a prefix no event name
+  // starts with).
+  static DrawnEvent randomEvent(uint32_t seed, int32_t index, const std::string& prefix);
 
   // Mocks are process-wide. A standing mock replaces the one recorded before for the same API; a one-shot
   // mock queues behind the API's earlier ones and is used up by one successful call. A result text is

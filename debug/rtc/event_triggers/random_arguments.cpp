@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <utility>
@@ -48,52 +50,138 @@ constexpr int kByteValues = 256;
 constexpr std::size_t kLetters = 26;
 
 constexpr std::array<std::string_view, 6> kMultiByte = {"é", "ß", "Ω", "中", "文", "🎉"};
-constexpr std::array<std::string_view, 10> kAwkward = {"\"", "\\", "\n", "\t", "\r", "\x01", "\x1f", "\x7f",
-                                                       "'", "/"};
+constexpr std::array<std::string_view, 10> kAwkward = {"\"",   "\\",   "\n",   "\t", "\r",
+                                                       "\x01", "\x1f", "\x7f", "'",  "/"};
+
+// What one value of a description draws, read from the description once: the generator then draws from it
+// without looking a name up.
+struct Shape {
+  enum class Kind : uint8_t {
+    kRecord,
+    kRecords,
+    kValues,
+    kBuffer,
+    kText,
+    kBool,
+    kFloat,
+    kDouble,
+    kSigned,
+    kUnsigned
+  };
+  struct Field;
+
+  Kind kind = Kind::kRecord;
+  int bits = 0;          // kSigned, kUnsigned
+  std::size_t size = 0;  // kText: the most bytes; kValues: how many values
+  std::vector<Field>
+      fields;  // kRecord, and each element of kRecords: the settable ones, in description order
+  std::vector<Shape> element;  // kValues: the one shape of every value
+};
+
+struct Shape::Field {
+  std::string name;
+  Shape shape;
+  bool kept;  // false for a count or length: drawn with the others, then left out since it follows its array
+};
+
+std::vector<Shape::Field> fieldsOf(const Json& described, std::initializer_list<const char*> followerKeys);
+
+Shape shapeOf(const Json& described) {
+  const std::string& type = described.at("type").get_ref<const std::string&>();
+  Shape shape;
+  if (described.contains("fields") && type != "array") {
+    shape.fields = fieldsOf(described.at("fields"), {"countName"});
+  } else if (type == "array" && described.contains("count")) {
+    // An array inside a record, of fixed length.
+    shape.kind = Shape::Kind::kValues;
+    shape.size = described.at("count").get<std::size_t>();
+    shape.element.push_back(shapeOf(Json{{"type", described.at("element")}}));
+  } else if (type == "array") {
+    shape.kind = Shape::Kind::kRecords;
+    shape.fields = fieldsOf(
+        described.contains("fields") ? described.at("fields") : described.at("value").at(0), {"countName"});
+  } else if (type == "buffer") {
+    shape.kind = Shape::Kind::kBuffer;
+  } else if (type == "text") {
+    shape.kind = Shape::Kind::kText;
+    shape.size = described.contains("capacity") ? described.at("capacity").get<std::size_t>() - 1
+                                                : kLongestRandomBytes;
+  } else if (type == "bool") {
+    shape.kind = Shape::Kind::kBool;
+  } else if (type == "float") {
+    shape.kind = Shape::Kind::kFloat;
+  } else if (type == "double") {
+    shape.kind = Shape::Kind::kDouble;
+  } else {
+    const bool isSigned = type.rfind("int", 0) == 0;
+    shape.kind = isSigned ? Shape::Kind::kSigned : Shape::Kind::kUnsigned;
+    shape.bits = std::stoi(type.substr(isSigned ? 3 : 4));
+  }
+  return shape;
+}
+
+// The settable members of `described` (parameters or fields); those that another names under one of
+// `followerKeys` (its count or length) are drawn but not kept.
+std::vector<Shape::Field> fieldsOf(const Json& described, std::initializer_list<const char*> followerKeys) {
+  std::vector<std::string> followers;
+  for (const Json& member : described) {
+    for (const char* key : followerKeys) {
+      if (member.contains(key)) followers.push_back(member.at(key).get<std::string>());
+    }
+  }
+  std::vector<Shape::Field> fields;
+  for (const Json& member : described) {
+    if (!member.value("settable", true)) continue;
+    std::string name = member.at("name").get<std::string>();
+    const bool kept = std::find(followers.begin(), followers.end(), name) == followers.end();
+    fields.push_back({std::move(name), shapeOf(member), kept});
+  }
+  return fields;
+}
 
 class Generator {
  public:
   explicit Generator(uint64_t seed) : draw_(seed) {}
 
-  Json value(const Json& described, bool inArray) {
-    const std::string& type = described.at("type").get_ref<const std::string&>();
-    if (described.contains("fields") && type != "array") return record(described.at("fields"), inArray);
-    if (type == "array" && described.contains("count")) {
-      // An array inside a record, of fixed length.
-      Json values = Json::array();
-      const Json element = {{"type", described.at("element")}};
-      for (std::size_t i = 0; i < described.at("count").get<std::size_t>(); ++i) {
-        values.push_back(value(element, true));
+  Json value(const Shape& shape, bool inArray) {
+    switch (shape.kind) {
+      case Shape::Kind::kRecord:
+        return record(shape.fields, inArray);
+      case Shape::Kind::kValues: {
+        Json values = Json::array();
+        values.get_ref<Json::array_t&>().reserve(shape.size);
+        for (std::size_t i = 0; i < shape.size; ++i) values.push_back(value(shape.element.front(), true));
+        return values;
       }
-      return values;
+      case Shape::Kind::kRecords: {
+        Json elements = Json::array();
+        const std::size_t count = elementCount();
+        for (std::size_t i = 0; i < count; ++i) elements.push_back(record(shape.fields, true));
+        return elements;
+      }
+      case Shape::Kind::kBuffer:
+        return bytes(inArray);
+      case Shape::Kind::kText:
+        return text(shape.size, inArray);
+      case Shape::Kind::kBool:
+        return draw_.oneIn(2);
+      case Shape::Kind::kFloat:
+        return floating<float>();
+      case Shape::Kind::kDouble:
+        return floating<double>();
+      case Shape::Kind::kSigned:
+        return signedInteger(shape.bits);
+      case Shape::Kind::kUnsigned:
+        return unsignedInteger(shape.bits);
     }
-    if (type == "array") {
-      const Json& fields = described.contains("fields") ? described.at("fields") : described.at("value").at(0);
-      Json elements = Json::array();
-      const std::size_t count = elementCount();
-      for (std::size_t i = 0; i < count; ++i) elements.push_back(record(fields, true));
-      return elements;
-    }
-    if (type == "buffer") return bytes(inArray);
-    if (type == "text") {
-      const std::size_t most = described.contains("capacity") ? described.at("capacity").get<std::size_t>() - 1
-                                                              : kLongestRandomBytes;
-      return text(most, inArray);
-    }
-    if (type == "bool") return draw_.oneIn(2);
-    if (type == "float") return floating<float>();
-    if (type == "double") return floating<double>();
-    return integer(type);
+    return nullptr;
   }
 
-  // Every settable field; an array's count follows the array and is not drawn.
-  Json record(const Json& fields, bool inArray) {
+  Json record(const std::vector<Shape::Field>& fields, bool inArray) {
     Json chosen = Json::object();
-    for (const Json& field : fields) {
-      if (field.value("settable", true)) chosen[field.at("name").get<std::string>()] = value(field, inArray);
-    }
-    for (const Json& field : fields) {
-      if (field.contains("countName")) chosen.erase(field.at("countName").get<std::string>());
+    for (const Shape::Field& field : fields) {
+      Json drawn = value(field.shape, inArray);
+      if (field.kept) chosen[field.name] = std::move(drawn);
     }
     return chosen;
   }
@@ -101,38 +189,51 @@ class Generator {
  private:
   std::size_t elementCount() {
     switch (draw_.below(4)) {
-      case 0: return 0;
-      case 1: return 1;
-      case 2: return 2 + draw_.below(kFewElements - 1);
-      default: return draw_.oneIn(kMostElementsOneIn) ? kMostRandomElements : 2 + draw_.below(kMostRandomElements - 1);
+      case 0:
+        return 0;
+      case 1:
+        return 1;
+      case 2:
+        return 2 + draw_.below(kFewElements - 1);
+      default:
+        return draw_.oneIn(kMostElementsOneIn) ? kMostRandomElements
+                                               : 2 + draw_.below(kMostRandomElements - 1);
     }
   }
 
-  Json integer(const std::string& type) {
-    const bool isSigned = type.rfind("int", 0) == 0;
-    const int bits = std::stoi(type.substr(isSigned ? 3 : 4));
-    if (isSigned) {
-      const int64_t most = bits == 64 ? std::numeric_limits<int64_t>::max() : (int64_t{1} << (bits - 1)) - 1;
-      const int64_t least = -most - 1;
-      switch (draw_.below(6)) {
-        case 0: return least;
-        case 1: return most;
-        case 2: return 0;
-        case 3: return -1;
-        case 4: return 1;
-        default: {
-          const uint64_t span = static_cast<uint64_t>(most) - static_cast<uint64_t>(least);  // 2^bits - 1
-          const uint64_t offset = bits == 64 ? draw_.next() : draw_.below(span + 1);
-          return static_cast<int64_t>(static_cast<uint64_t>(least) + offset);
-        }
+  Json signedInteger(int bits) {
+    const int64_t most = bits == 64 ? std::numeric_limits<int64_t>::max() : (int64_t{1} << (bits - 1)) - 1;
+    const int64_t least = -most - 1;
+    switch (draw_.below(6)) {
+      case 0:
+        return least;
+      case 1:
+        return most;
+      case 2:
+        return 0;
+      case 3:
+        return -1;
+      case 4:
+        return 1;
+      default: {
+        const uint64_t span = static_cast<uint64_t>(most) - static_cast<uint64_t>(least);  // 2^bits - 1
+        const uint64_t offset = bits == 64 ? draw_.next() : draw_.below(span + 1);
+        return static_cast<int64_t>(static_cast<uint64_t>(least) + offset);
       }
     }
+  }
+
+  Json unsignedInteger(int bits) {
     const uint64_t most = bits == 64 ? std::numeric_limits<uint64_t>::max() : (uint64_t{1} << bits) - 1;
     switch (draw_.below(4)) {
-      case 0: return uint64_t{0};
-      case 1: return most;
-      case 2: return uint64_t{1};
-      default: return draw_.next() & most;
+      case 0:
+        return uint64_t{0};
+      case 1:
+        return most;
+      case 2:
+        return uint64_t{1};
+      default:
+        return draw_.next() & most;
     }
   }
 
@@ -140,14 +241,22 @@ class Generator {
   Json floating() {
     using Limits = std::numeric_limits<T>;
     switch (draw_.below(9)) {
-      case 0: return 0.0;
-      case 1: return -0.0;
-      case 2: return static_cast<double>(Limits::max());
-      case 3: return static_cast<double>(Limits::lowest());
-      case 4: return static_cast<double>(Limits::min());         // the smallest normal
-      case 5: return static_cast<double>(Limits::denorm_min());  // the smallest of all
-      case 6: return -static_cast<double>(ordinary<T>());
-      default: return static_cast<double>(ordinary<T>());
+      case 0:
+        return 0.0;
+      case 1:
+        return -0.0;
+      case 2:
+        return static_cast<double>(Limits::max());
+      case 3:
+        return static_cast<double>(Limits::lowest());
+      case 4:
+        return static_cast<double>(Limits::min());  // the smallest normal
+      case 5:
+        return static_cast<double>(Limits::denorm_min());  // the smallest of all
+      case 6:
+        return -static_cast<double>(ordinary<T>());
+      default:
+        return static_cast<double>(ordinary<T>());
     }
   }
 
@@ -171,11 +280,13 @@ class Generator {
       return true;
     };
     switch (draw_.below(5)) {
-      case 0: break;  // empty
+      case 0:
+        break;  // empty
       case 1: {
         // Long: 64 KiB outside arrays (now and then), else up to a few hundred bytes.
-        const std::size_t length = std::min(
-            most, !inArray && draw_.oneIn(kLongestOneIn) ? kLongestRandomBytes : 1 + draw_.below(kLongInArray));
+        const std::size_t length =
+            std::min(most, !inArray && draw_.oneIn(kLongestOneIn) ? kLongestRandomBytes
+                                                                  : 1 + draw_.below(kLongInArray));
         out.resize(length);
         for (std::size_t i = 0; i < length; ++i) out[i] = static_cast<char>('a' + i % kLetters);
         break;
@@ -203,7 +314,8 @@ class Generator {
   // far less than as many numbers.
   Json bytes(bool inArray) {
     switch (draw_.below(3)) {
-      case 0: return Json::array();
+      case 0:
+        return Json::array();
       case 1: {
         Json values = Json::array();
         for (std::size_t i = 0, n = 1 + draw_.below(kFewBytes); i < n; ++i) {
@@ -224,6 +336,11 @@ class Generator {
   Draw draw_;
 };
 
+// Counts and lengths follow their arrays and buffers.
+std::vector<Shape::Field> parametersOf(const Json& description) {
+  return fieldsOf(description.at("parameters"), {"countName", "lengthName"});
+}
+
 uint64_t mixed(uint64_t seed, uint64_t index) {
   Draw draw(seed ^ Draw(index).next());
   return draw.next();
@@ -231,7 +348,7 @@ uint64_t mixed(uint64_t seed, uint64_t index) {
 
 struct DescribedEvent {
   std::string name;
-  Json description;
+  std::vector<Shape::Field> parameters;
 };
 
 const std::vector<DescribedEvent>& describedEvents() {
@@ -240,7 +357,7 @@ const std::vector<DescribedEvent>& describedEvents() {
     for (const TriggerFamilyEvents& family : listTriggerFamilies()) {
       for (std::string_view event : family.events) {
         if (std::optional<Json> description = describeTriggerEvent(event)) {
-          all.push_back({std::string(event), std::move(*description)});
+          all.push_back({std::string(event), parametersOf(*description)});
         }
       }
     }
@@ -252,21 +369,7 @@ const std::vector<DescribedEvent>& describedEvents() {
 }  // namespace
 
 Json randomArguments(const Json& description, uint64_t seed) {
-  Generator generator(seed);
-  Json arguments = Json::object();
-  const Json& parameters = description.at("parameters");
-  for (const Json& parameter : parameters) {
-    if (parameter.value("settable", true)) {
-      arguments[parameter.at("name").get<std::string>()] = generator.value(parameter, false);
-    }
-  }
-  // Counts and lengths follow their arrays and buffers.
-  for (const Json& parameter : parameters) {
-    for (const char* follower : {"countName", "lengthName"}) {
-      if (parameter.contains(follower)) arguments.erase(parameter.at(follower).get<std::string>());
-    }
-  }
-  return arguments;
+  return Generator(seed).record(parametersOf(description), false);
 }
 
 std::optional<Json> randomEvent(uint64_t seed, uint64_t index, std::string_view prefix) {
@@ -276,7 +379,7 @@ std::optional<Json> randomEvent(uint64_t seed, uint64_t index, std::string_view 
   }
   if (chosen.empty()) return std::nullopt;
   const DescribedEvent& event = *chosen[index % chosen.size()];
-  return Json{{"event", event.name}, {"args", randomArguments(event.description, mixed(seed, index))}};
+  return Json{{"event", event.name}, {"args", Generator(mixed(seed, index)).record(event.parameters, false)}};
 }
 
 }  // namespace tevra::rtc
