@@ -11,6 +11,7 @@
 #include "debug/brief_lock.h"
 #include "debug/harness/harness_state.h"
 #include "debug/json_read.h"
+#include "debug/json_write.h"
 
 namespace kest::harness {
 namespace {
@@ -80,7 +81,7 @@ void emit(const KestDebugApiEngine& engine, const RuleAnswer& rule, uint64_t cal
     ApiCallParams params{};
     params.name = made.event.c_str();
     try {
-      args = made.templated ? filledIn(made.args, callData).dump() : made.argsText;
+      args = made.templated ? writeJson(filledIn(made.args, callData)) : made.argsText;
     } catch (const MissingPath& missing) {
       spdlog::default_logger_raw()->log(spdlog::level::err, "exception: {}",
                                         "rule " + std::to_string(rule.id) + ": emit '" + made.event +

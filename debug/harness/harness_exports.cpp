@@ -16,6 +16,7 @@
 #include "debug/harness/harness_state.h"
 #include "debug/harness/journal_filter.h"
 #include "debug/harness/log_routing.h"
+#include "debug/json_write.h"
 #include "debug/kest_harness.h"
 #include "debug/rtc/event_triggers/callback_scope.h"
 #include "debug/rtc/event_triggers/poison.h"
@@ -299,7 +300,7 @@ KEST_API int32_t KestRandomEventJson(uint32_t seed, int32_t index, const char* p
       return kest::harness::refuse("random events: no event name starts with '" + std::string(start) +
                                    "' (families: " + families + ")");
     }
-    return kest::harness::writeText(drawn->dump(), out, capacity);
+    return kest::harness::writeText(kest::writeJson(*drawn), out, capacity);
   } catch (const std::exception& error) {
     return kest::harness::refuse(error.what());
   }
