@@ -148,7 +148,7 @@ int fuzzEvents(Output& output, const FuzzRequest& request) {
   if (session.setPoison(true) != 0) throw std::runtime_error("turning poisoning on failed");
   std::map<std::string, Json> descriptions;
   for (int32_t index = 0; index < request.count; ++index) {
-    const DrawnEvent drawn = Session::randomEvent(request.seed, index, request.prefix);
+    DrawnEvent drawn = Session::randomEvent(request.seed, index, request.prefix);
     const std::string& event = drawn.event;
     const std::string& arguments = drawn.argumentsText;
     TriggerOutcome outcome = session.triggerWithArguments(event, arguments);
@@ -171,7 +171,7 @@ int fuzzEvents(Output& output, const FuzzRequest& request) {
     if (difference.empty()) {
       auto described = descriptions.find(event);
       if (described == descriptions.end()) described = descriptions.emplace(event, *Session::describe(event)).first;
-      const Json forwarded = forwardedArguments(described->second, drawn.arguments);
+      const Json forwarded = forwardedArguments(described->second, std::move(drawn.arguments));
       for (const ForwardedEvent& one : outcome.events) {
         if (difference.empty()) difference = firstDifference(forwarded, one.data);
       }

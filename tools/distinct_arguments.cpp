@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tools/tool_output.h"
@@ -51,7 +53,8 @@ class Generator {
       if (field.value("settable", true)) chosen[field.at("name").get<std::string>()] = value(field);
     }
     for (const Json& field : fields) {
-      if (field.at("type") == "array" && field.contains("countName")) chosen.erase(field.at("countName").get<std::string>());
+      if (field.at("type") == "array" && field.contains("countName"))
+        chosen.erase(field.at("countName").get<std::string>());
     }
     return chosen;
   }
@@ -71,22 +74,23 @@ class Generator {
   int64_t counter_ = 0;
 };
 
-Json forwardedRecord(const Json& fields, const Json& chosen);
+Json forwardedRecord(const Json& fields, Json& chosen);
 
 // What a forwarder reports for one chosen value: a buffer as its length and first bytes, records and arrays
-// of records likewise inside, anything else as chosen.
-Json forwardedValue(const Json& described, const Json& chosen) {
+// of records likewise inside, anything else as chosen (moved out of `chosen`).
+Json forwardedValue(const Json& described, Json& chosen) {
   const std::string& type = described.at("type").get_ref<const std::string&>();
   if (described.contains("fields") && type != "array") return forwardedRecord(described.at("fields"), chosen);
   if (type == "array" && !described.contains("count")) {
     Json elements = Json::array();
-    for (const Json& element : chosen) elements.push_back(forwardedRecord(elementFields(described), element));
+    for (Json& element : chosen) elements.push_back(forwardedRecord(elementFields(described), element));
     return elements;
   }
   if (type == "buffer") {
     std::vector<uint8_t> bytes;
     if (chosen.is_string()) {
-      for (const char byte : chosen.get_ref<const std::string&>()) bytes.push_back(static_cast<uint8_t>(byte));
+      for (const char byte : chosen.get_ref<const std::string&>())
+        bytes.push_back(static_cast<uint8_t>(byte));
     } else {
       for (const Json& byte : chosen) bytes.push_back(byte.get<uint8_t>());
     }
@@ -94,22 +98,22 @@ Json forwardedValue(const Json& described, const Json& chosen) {
     for (std::size_t i = 0; i < std::min(bytes.size(), kBufferHeadBytes); ++i) head.push_back(bytes[i]);
     return {{"length", bytes.size()}, {"head", std::move(head)}};
   }
-  return chosen;
+  return std::move(chosen);
 }
 
 // A record's chosen fields as reported, with the counts of its arrays.
-Json forwardedRecord(const Json& fields, const Json& chosen) {
+Json forwardedRecord(const Json& fields, Json& chosen) {
   Json reported = Json::object();
+  std::vector<std::pair<std::string, std::size_t>> counts;  // taken before the arrays are moved out
   for (const Json& field : fields) {
     const std::string& name = field.at("name").get_ref<const std::string&>();
+    if (field.at("type") == "array" && field.contains("countName")) {
+      counts.emplace_back(field.at("countName").get<std::string>(),
+                          chosen.contains(name) ? chosen.at(name).size() : 0);
+    }
     if (chosen.contains(name)) reported[name] = forwardedValue(field, chosen.at(name));
   }
-  for (const Json& field : fields) {
-    if (field.at("type") == "array" && field.contains("countName")) {
-      const std::string& array = field.at("name").get_ref<const std::string&>();
-      reported[field.at("countName").get<std::string>()] = chosen.contains(array) ? chosen.at(array).size() : 0;
-    }
-  }
+  for (auto& [count, size] : counts) reported[count] = size;
   return reported;
 }
 
@@ -120,7 +124,8 @@ DistinctArguments distinctArguments(const Json& description) {
   Json arguments = Json::object();
   const Json& parameters = description.at("parameters");
   for (const Json& parameter : parameters) {
-    if (parameter.value("settable", true)) arguments[parameter.at("name").get<std::string>()] = generator.value(parameter);
+    if (parameter.value("settable", true))
+      arguments[parameter.at("name").get<std::string>()] = generator.value(parameter);
   }
   for (const Json& parameter : parameters) {
     for (const char* follower : {"countName", "lengthName"}) {
@@ -131,7 +136,7 @@ DistinctArguments distinctArguments(const Json& description) {
   return {std::move(arguments), std::move(expected)};
 }
 
-Json forwardedArguments(const Json& description, const Json& arguments) {
+Json forwardedArguments(const Json& description, Json arguments) {
   Json expected = Json::object();
   const Json& parameters = description.at("parameters");
   for (const Json& parameter : parameters) {

@@ -21,7 +21,7 @@ DistinctArguments distinctArguments(const Json& description);
 // What the stand-in's forwarder reports for an event fired with `arguments` (as the trigger with arguments
 // takes them), under the parameters' names: buffers as their length and first bytes, the counts and lengths
 // that follow arrays and buffers added.
-Json forwardedArguments(const Json& description, const Json& arguments);
+Json forwardedArguments(const Json& description, Json arguments);
 
 // Empty when `forwarded` holds every member of `expected` with the same value (objects compared member by
 // member, so a forwarder may report more); else where the first difference is.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -62,7 +63,7 @@ class ArgumentReader {
   [[noreturn]] void failUnknown(std::string_view name, const std::vector<std::string_view>& known) const;
   [[noreturn]] void failWith(std::string_view message) const;
 
-  // Runs `read` with `member` (a name, or "[index]") appended to the path.
+  // Runs `read` with `member` (a name) appended to the path.
   template <class Read>
   void within(std::string_view member, Read&& read) {
     if (!track_) {
@@ -70,8 +71,23 @@ class ArgumentReader {
       return;
     }
     const std::size_t restore = path_.size();
-    if (!path_.empty() && member.front() != '[') path_ += '.';
+    if (!path_.empty()) path_ += '.';
     path_ += member;
+    std::forward<Read>(read)();
+    path_.resize(restore);
+  }
+  // Runs `read` with "[index]" appended to the path.
+  template <class Read>
+  void within(std::size_t index, Read&& read) {
+    if (!track_) {
+      std::forward<Read>(read)();
+      return;
+    }
+    const std::size_t restore = path_.size();
+    std::array<char, 24> digits{};  // every 64-bit index
+    path_ += '[';
+    path_.append(digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), index).ptr);
+    path_ += ']';
     std::forward<Read>(read)();
     path_.resize(restore);
   }
@@ -150,7 +166,7 @@ std::unique_ptr<Element[]> recordsFrom(const nlohmann::json& values, ArgumentRea
   std::unique_ptr<Element[]> elements(new Element[values.size()]());
   for (std::size_t i = 0; i < values.size(); ++i) {
     fillFields(elements[i]);
-    reader.within("[" + std::to_string(i) + "]", [&] { overrideRecord(elements[i], values[i], reader); });
+    reader.within(i, [&] { overrideRecord(elements[i], values[i], reader); });
   }
   return elements;
 }
@@ -187,7 +203,7 @@ void overrideMember(Record& record, Member& member, const Kind&, const nlohmann:
       reader.fail("an array of " + std::to_string(std::extent_v<Member>) + " values", value);
     }
     for (std::size_t i = 0; i < std::extent_v<Member>; ++i) {
-      reader.within("[" + std::to_string(i) + "]",
+      reader.within(i,
                     [&] { member[i] = valueFrom<std::remove_extent_t<Member>>(value[i], reader); });
     }
   } else if constexpr (kHasRecordFields<Member>) {
