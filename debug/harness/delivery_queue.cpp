@@ -130,6 +130,10 @@ int32_t DeliveryQueue::queue(const TriggerTarget& target, const ApiCallParams* p
                            target.cause);
     return check.code;
   }
+  // The node the delivery thread handed back is filled under the lock (its texts fit, most often);
+  // otherwise one is made before the lock is taken.
+  Queued delivery;
+  if (!spareReady_.load(std::memory_order_relaxed)) delivery = madeNode(target, params, withArguments);
   std::unique_lock<std::mutex> lock(lock_, std::defer_lock);
   lockBriefly(lock);
   if (mode_.load(std::memory_order_relaxed) != kOnDeliveryThread) {
@@ -154,18 +158,45 @@ int32_t DeliveryQueue::queue(const TriggerTarget& target, const ApiCallParams* p
   journal_.recordTrigger(target.kind, target.engineId, params, check.code, withArguments, number,
                          recordedDelay, target.cause);
   const Due due = now() + std::chrono::nanoseconds(std::chrono::milliseconds(delayMs.value_or(0))).count();
-  queued_.emplace(Key{due, number}, Delivery{number, target, params->name,
-                                             params->data == nullptr ? "" : params->data, withArguments});
-  queuedCount_.fetch_add(1, std::memory_order_release);
+  if (delivery.empty()) delivery = spareNode(target, params, withArguments);
+  delivery.key() = Key{due, number};
+  delivery.mapped().number = number;
+  queued_.insert(std::move(delivery));
   lock.unlock();
+  // Counted once the lock is let go: a delivery thread that sees the count change then finds the lock free.
+  queuedCount_.fetch_add(1, std::memory_order_release);
   changed_.notify_all();
   return check.code;
+}
+
+DeliveryQueue::Queued DeliveryQueue::madeNode(const TriggerTarget& target, const ApiCallParams* params,
+                                              bool withArguments) {
+  // A node comes only out of a map.
+  std::map<Key, Delivery> made;
+  return made.extract(
+      made.emplace(Key{}, Delivery{0, target, params->name, params->data == nullptr ? "" : params->data,
+                                   withArguments})
+          .first);
+}
+
+DeliveryQueue::Queued DeliveryQueue::spareNode(const TriggerTarget& target, const ApiCallParams* params,
+                                               bool withArguments) {
+  if (spare_.empty()) return madeNode(target, params, withArguments);
+  spareReady_.store(false, std::memory_order_relaxed);
+  Queued node = std::move(spare_);
+  Delivery& delivery = node.mapped();
+  delivery.target = target;
+  delivery.name.assign(params->name);
+  delivery.data.assign(params->data == nullptr ? "" : params->data);
+  delivery.withArguments = withArguments;
+  return node;
 }
 
 void DeliveryQueue::run() {
   tDeliveringFor = this;
   std::unique_lock<std::mutex> lock(lock_);
   bool awaited = false;  // since the last delivery, awake
+  Queued finished;       // the last delivery's node, freed once the lock is let go
   while (!stopping_) {
     if (queued_.empty() || holds_ > 0) {
       if (!awaited && holds_ == 0) {
@@ -192,10 +223,11 @@ void DeliveryQueue::run() {
     // Under the manual clock, virtual time stands at each delivery's due time while it runs.
     if (clock_ == kManualClock) virtualNow_ = std::max(virtualNow_, next->first.first);
     if (advancingTo_) ++advanced_;
-    const Delivery delivery = std::move(next->second);
-    queued_.erase(next);
+    Queued running = queued_.extract(next);
+    const Delivery& delivery = running.mapped();
     running_ = &delivery;
     lock.unlock();
+    finished = Queued();
     int32_t code = tevra::rtc::kTriggerFailed;
     tevra::rtc::CallbackScope::takeLastMicros();
     try {
@@ -220,6 +252,12 @@ void DeliveryQueue::run() {
     journalDelivery(delivery, outcomeOf(code), code, tevra::rtc::CallbackScope::takeLastMicros());
     running_ = nullptr;
     idle_.notify_all();
+    if (spare_.empty()) {
+      spare_ = std::move(running);
+      spareReady_.store(true, std::memory_order_relaxed);
+    } else {
+      finished = std::move(running);
+    }
   }
 }
 

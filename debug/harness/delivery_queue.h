@@ -107,6 +107,7 @@ class DeliveryQueue {
   };
   // Due time, then trigger order.
   using Key = std::pair<Due, uint64_t>;
+  using Queued = std::map<Key, Delivery>::node_type;
 
   // Now, on the timeline of the clock in use; under lock_.
   Due now() const;
@@ -118,6 +119,10 @@ class DeliveryQueue {
   // Mode 0: the event at once, or kBadArgument for a delay; journaled.
   int32_t fireOnCaller(const TriggerTarget& target, const ApiCallParams* params, bool withArguments,
                        std::optional<int32_t> delayMs);
+  // The delivery of `params` as a node of queued_, its key and number not yet set: a new node, or spare_
+  // filled (under lock_) when there is one.
+  static Queued madeNode(const TriggerTarget& target, const ApiCallParams* params, bool withArguments);
+  Queued spareNode(const TriggerTarget& target, const ApiCallParams* params, bool withArguments);
   void run();
   // With nothing queued: waits awake for a short while, the lock released, for a trigger that usually
   // follows soon (a rule's emit after each call, a test's burst), which then needs no wake-up. The caller
@@ -146,6 +151,10 @@ class DeliveryQueue {
   std::condition_variable idle_;       // for waiters: a delivery ended
   std::atomic<Mode> mode_{kOnCaller};  // changed under lock_
   std::map<Key, Delivery> queued_;
+  // A delivery's node, handed back by the delivery thread to the next thread that queues one: a node freed
+  // on the thread that did not allocate it costs both threads a lock in the allocator.
+  Queued spare_;
+  std::atomic<bool> spareReady_{false};  // whether spare_ holds a node; changed under lock_
   const Delivery* running_ = nullptr;
   int holds_ = 0;  // drops waiting for the running delivery: none starts meanwhile
   ClockKind clock_ = kRealClock;
@@ -155,7 +164,9 @@ class DeliveryQueue {
   bool stopping_ = false;
   bool abandoned_ = false;
   uint64_t nextNumber_ = 1;
-  std::atomic<uint64_t> queuedCount_{0};  // deliveries ever queued, read awake without the lock
+  // Deliveries ever queued, read awake without the lock; on a cache line of its own, which the delivery
+  // thread reads over and over while it waits awake.
+  alignas(64) std::atomic<uint64_t> queuedCount_{0};
   std::thread thread_;
 };
 
