@@ -7,6 +7,10 @@
 #include <system_error>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kest {
 namespace {
 
@@ -205,12 +209,34 @@ class Reader {
     return length;
   }
 
+  // The first byte from `at` on that is a quote, a backslash, a control character or non-ASCII, looked for
+  // sixteen bytes at a time; the last fewer than sixteen are left to the caller.
+  static const char* skipPlain(const char* at, const char* end) {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i space = _mm_set1_epi8(0x20);
+    while (end - at >= 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      // Signed: below the space are the control characters and every byte from 0x80 on.
+      const __m128i ends =
+          _mm_or_si128(_mm_cmplt_epi8(bytes, space),
+                       _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
+      const int found = _mm_movemask_epi8(ends);
+      if (found != 0) return at + __builtin_ctz(static_cast<unsigned>(found));
+      at += 16;
+    }
+#endif
+    return at;
+  }
+
   bool string(std::string& text) {
     ++at_;
     if constexpr (kBuild) text.clear();
     for (;;) {
       // The run of plain characters up to the next quote, backslash, control character or non-ASCII byte.
       const char* run = at_;
+      at_ = skipPlain(at_, end_);
       while (at_ != end_) {
         const auto byte = static_cast<unsigned char>(*at_);
         if (byte < 0x20 || byte >= 0x80 || byte == '"' || byte == '\\') break;

@@ -180,6 +180,26 @@ class RandomText {
   std::mt19937 random_;
 };
 
+// Long runs of plain characters are scanned many bytes at a time: each byte that ends a run (or is plain
+// but near one that does), at every offset of a long text, is read as nlohmann reads it, and a text
+// nlohmann reads is read alone.
+TEST(JsonRead, AByteThatEndsARunIsFoundWhereverItFalls) {
+  const std::vector<std::string> inside = {"\\\"", "\\\\", "\\n",  "\\u00e9", "\xc3\xa9", "\xed\xa0\x80",
+                                           "\x80", "\xff", "\x01", "\x1f",    "\x7f",     " ",
+                                           "!",    "\"",   "\",\"" /* one text ends early, another begins */};
+  for (const std::string& piece : inside) {
+    for (std::size_t offset = 0; offset <= 40 && !::testing::Test::HasFailure(); ++offset) {
+      const std::string text =
+          "[\"" + std::string(offset, 'a') + piece + std::string(40 - offset, 'b') + "\"]";
+      expectAsNlohmann(text);
+      nlohmann::json direct;
+      if (nlohmann::json::accept(text)) {
+        EXPECT_TRUE(readJsonDirectly(text, direct)) << text;
+      }
+    }
+  }
+}
+
 TEST(JsonRead, AgreesWithNlohmannOnRandomDocuments) {
   RandomText random(20261218);
   int readAlone = 0;
