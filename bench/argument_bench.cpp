@@ -1,7 +1,7 @@
 // A trigger with three arguments the test chose, next to the same event with its fixed values, both through
 // the harness library's exports on one fake engine (the journal off, so that only the triggers are measured),
-// each with poisoning off (/0) and on (/1), beside a 64 KiB message and the memset of its bytes; and events of
-// the random sequence, drawn and fired.
+// each with poisoning off (/0) and on (/1), beside a 64 KiB message, a 64 KiB text and the memset of their
+// bytes; and events of the random sequence, drawn and fired.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -84,6 +84,17 @@ void LongMessage(benchmark::State& state) {
                                                       longMessage().c_str());
 }
 BENCHMARK(LongMessage)->Arg(0)->Arg(1);
+
+// A chosen 64 KiB text: poisoned, its characters are overwritten once.
+const std::string& longText() {
+  static const std::string arguments = nlohmann::json{{"channel", std::string(kLongMessage, 't')}}.dump();
+  return arguments;
+}
+void LongText(benchmark::State& state) {
+  Trigger<&KestTriggerEventWithArgumentsOnFakeEngine>(state, "RtcEngineEventHandler_onJoinChannelSuccess",
+                                                      longText().c_str());
+}
+BENCHMARK(LongText)->Arg(0)->Arg(1);
 
 void Memset64KiB(benchmark::State& state) {
   std::string bytes(kLongMessage, 'm');

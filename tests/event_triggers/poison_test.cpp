@@ -63,7 +63,8 @@ class KeepingHandler : public IRtcEngineEventHandler, public Keeper {
     keepValue("info.bitrateCeilingBps", info.bitrateCeilingBps);
     for (int32_t i = 0; i < info.entryCount; ++i) {
       keepText("info.entries[" + std::to_string(i) + "].userId", info.entries[i].userId);
-      keepValue("info.entries[" + std::to_string(i) + "].expectedBitrateBps", info.entries[i].expectedBitrateBps);
+      keepValue("info.entries[" + std::to_string(i) + "].expectedBitrateBps",
+                info.entries[i].expectedBitrateBps);
     }
   }
   void onUserInfoUpdated(uint32_t, const UserInfo& info) override {
@@ -104,9 +105,14 @@ int32_t fire(Observer& observer, const char* event, const nlohmann::json& argume
 
 struct Case {
   const char* event;
-  const char* arguments;  // null: the fixed values
+  const char* arguments;          // null: the fixed values
   std::vector<std::string> kept;  // what the observer keeps, by name
+  const char* label = "";         // tells apart cases of one event
 };
+
+// Chosen texts too long for the room the trigger keeps short texts in: overwritten where they are.
+const std::string kLongChannel = R"({"channel":")" + std::string(300, 'c') + R"("})";
+const std::string kLongUserId = R"({"info":{"entries":[{"userId":")" + std::string(300, 'u') + R"("}]}})";
 
 // Fires the case with poisoning as given; answers what the observer kept.
 std::vector<Kept> fireCase(const Case& c, bool poisoning) {
@@ -163,15 +169,23 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"RtcEngineEventHandler_onJoinChannelSuccess", nullptr, {"channel"}},
         Case{"RtcEngineEventHandler_onJoinChannelSuccess", R"({"channel":"lobby"})", {"channel"}},
+        Case{"RtcEngineEventHandler_onJoinChannelSuccess", kLongChannel.c_str(), {"channel"}, "Long"},
         Case{"RtcEngineEventHandler_onRtcStats", nullptr, {"stats.sessionSeconds", "stats.appCpuPercent"}},
-        Case{"RtcEngineEventHandler_onRtcStats", R"({"stats":{"sessionSeconds":7}})",
+        Case{"RtcEngineEventHandler_onRtcStats",
+             R"({"stats":{"sessionSeconds":7}})",
              {"stats.sessionSeconds", "stats.appCpuPercent"}},
-        Case{"RtcEngineEventHandler_onAudioVolumeIndication", R"({"speakers":[{"userId":7},{"volume":3}]})",
+        Case{"RtcEngineEventHandler_onAudioVolumeIndication",
+             R"({"speakers":[{"userId":7},{"volume":3}]})",
              {"speakers[0].userId", "speakers[0].pitchHz", "speakers[1].userId", "speakers[1].pitchHz"}},
         Case{"RtcEngineEventHandler_onStreamMessage", nullptr, {"data"}},
         Case{"RtcEngineEventHandler_onStreamMessage", R"({"data":"hello","length":5})", {"data"}},
-        Case{"RtcEngineEventHandler_onDownlinkNetworkInfoUpdated", R"({"info":{"entries":[{"userId":"u1"}]}})",
+        Case{"RtcEngineEventHandler_onDownlinkNetworkInfoUpdated",
+             R"({"info":{"entries":[{"userId":"u1"}]}})",
              {"info.bitrateCeilingBps", "info.entries[0].userId", "info.entries[0].expectedBitrateBps"}},
+        Case{"RtcEngineEventHandler_onDownlinkNetworkInfoUpdated",
+             kLongUserId.c_str(),
+             {"info.bitrateCeilingBps", "info.entries[0].userId", "info.entries[0].expectedBitrateBps"},
+             "Long"},
         Case{"RtcEngineEventHandler_onUserInfoUpdated", R"({"info":{"account":"alice"}})", {"info.account"}},
         Case{"VideoFrameObserver_onCaptureVideoFrame",
              nullptr,
@@ -180,7 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"MetadataObserver_onMetadataReceived", nullptr, {"metadata.bytes", "metadata.userId"}}),
     [](const ::testing::TestParamInfo<Case>& info) {
       std::string name = info.param.event;
-      name = name.substr(name.find('_') + 1) + (info.param.arguments == nullptr ? "Fixed" : "Chosen");
+      name = name.substr(name.find('_') + 1) + (info.param.arguments == nullptr ? "Fixed" : "Chosen") +
+             info.param.label;
       return name;
     });
 

@@ -59,8 +59,16 @@ std::shared_ptr<void> ArgumentStore::takeHeld() {
   struct Held {
     std::forward_list<ByteBuffer> buffers;
     std::vector<std::shared_ptr<void>> arrays;
+    std::forward_list<std::string> texts;
   };
-  return std::make_shared<Held>(Held{std::move(buffers_), std::move(arrays_)});
+  return std::make_shared<Held>(Held{std::move(buffers_), std::move(arrays_), std::move(texts_)});
+}
+
+std::optional<std::size_t> ArgumentStore::heldTextLength(const char* text) const {
+  for (const std::string& held : texts_) {
+    if (held.c_str() == text) return held.size();
+  }
+  return std::nullopt;
 }
 
 void ArgumentReader::fail(std::string_view expected, const nlohmann::json& got) const {

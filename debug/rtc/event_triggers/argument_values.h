@@ -13,6 +13,7 @@
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -32,9 +33,11 @@ class ArgumentStore {
   void keepArray(std::unique_ptr<Element[]> elements) {
     arrays_.emplace_back(elements.release(), std::default_delete<Element[]>());
   }
-  // The buffers and arrays kept so far, handed over to whoever keeps them alive from now on (their memory
-  // stays where it is); the store keeps its texts.
+  // The buffers, arrays and texts kept so far, handed over to whoever keeps them alive from now on (their
+  // memory stays where it is); the store keeps the short texts it holds in itself.
   std::shared_ptr<void> takeHeld();
+  // The length of `text` when it is one that takeHeld hands over; nothing for any other text.
+  std::optional<std::size_t> heldTextLength(const char* text) const;
 
  private:
   // Short texts go into the store itself; the lists allocate nothing until something is kept there.
@@ -203,8 +206,7 @@ void overrideMember(Record& record, Member& member, const Kind&, const nlohmann:
       reader.fail("an array of " + std::to_string(std::extent_v<Member>) + " values", value);
     }
     for (std::size_t i = 0; i < std::extent_v<Member>; ++i) {
-      reader.within(i,
-                    [&] { member[i] = valueFrom<std::remove_extent_t<Member>>(value[i], reader); });
+      reader.within(i, [&] { member[i] = valueFrom<std::remove_extent_t<Member>>(value[i], reader); });
     }
   } else if constexpr (kHasRecordFields<Member>) {
     overrideRecord(member, value, reader);

@@ -283,9 +283,11 @@ void EventDetails::deliverPoisoned(void* observer, ChooseSlots choose, void* con
   auto delivery = std::allocate_shared<PoisonedDelivery>(DeliveryAllocator<PoisonedDelivery>(), parameters);
   void* const* slots = delivery->storage.slots();
   choose(context, slots);
+  delivery->poisoner.keepingTextsOf(store);
   for (std::size_t i = 0; i < parameters.size(); ++i) {
     parameters[i].operations->poison(slots[i], delivery->poisoner);
   }
+  delivery->poisoner.keepingTextsOf(nullptr);
   // Once the callback returns, or raises: overwritten, then kept with what the test's arguments chose.
   const auto settle = [&] {
     delivery->poisoner.overwrite();

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <utility>
 
+#include "debug/rtc/event_triggers/argument_values.h"
+
 namespace tevra::rtc {
 namespace {
 
@@ -54,6 +56,12 @@ void Poisoner::releaseQuarantined() noexcept {
 
 const char* Poisoner::copyOf(const char* text) {
   if (text == nullptr) return nullptr;
+  if (store_ != nullptr) {
+    if (const std::optional<std::size_t> held = store_->heldTextLength(text)) {
+      bytes(text, *held);
+      return text;
+    }
+  }
   const std::size_t length = std::strlen(text);
   char* copy = nullptr;
   if (length < kInlineTextBytes - inlineTextsUsed_) {

@@ -25,6 +25,8 @@
 
 namespace tevra::rtc {
 
+class ArgumentStore;
+
 inline constexpr uint8_t kPoisonByte = 0xDD;
 // Deliveries whose poisoned arguments are kept before the oldest is released.
 inline constexpr std::size_t kQuarantined = 16;
@@ -43,8 +45,11 @@ class Poisoner {
   static void quarantine(std::shared_ptr<void> poisoned);
   static void releaseQuarantined() noexcept;
 
+  // While set, the texts `store` will hand over to be kept with the poisoned arguments are overwritten where
+  // they are instead of copied (null: none).
+  void keepingTextsOf(const ArgumentStore* store) { store_ = store; }
   // A copy of `text` (null stays null) whose characters are overwritten; for texts the trigger may hand out
-  // from constants.
+  // from constants. A text the store hands over is overwritten where it is and handed out itself.
   const char* copyOf(const char* text);
   // A text the trigger owns (a record's own copy): overwritten where it is.
   void ownedText(const char* text);
@@ -84,6 +89,7 @@ class Poisoner {
   std::size_t inlineTextsUsed_ = 0;
   std::vector<std::unique_ptr<char[]>> copies_;
   std::vector<std::shared_ptr<void>> held_;
+  const ArgumentStore* store_ = nullptr;
 };
 
 template <class Record>
@@ -99,9 +105,7 @@ inline void poisonOwned(Metadata& metadata, Poisoner& poisoner) {
 inline void poisonOwned(SpectrumData& spectrum, Poisoner& poisoner) {
   poisoner.bytes(spectrum.values, spectrum.valueCount * sizeof(float));
 }
-inline void poisonOwned(UserSpectrum& user, Poisoner& poisoner) {
-  poisonFields(user.spectrum, poisoner);
-}
+inline void poisonOwned(UserSpectrum& user, Poisoner& poisoner) { poisonFields(user.spectrum, poisoner); }
 template <class Record>
 void poisonOwned(Record&, Poisoner&) {}
 
