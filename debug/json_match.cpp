@@ -49,11 +49,11 @@ bool tapeMatches(const nlohmann::json& pattern, const JsonTape& tape, uint32_t a
   const JsonTape::Token& value = tokens[at];
   if (pattern.is_object()) {
     if (value.kind != JsonTape::Token::kObject) return false;
-    for (const auto& [name, member] : pattern.items()) {
+    for (const auto& [name, member] : pattern.get_ref<const nlohmann::json::object_t&>()) {
       // A name given twice holds its last value, as for nlohmann values.
       uint32_t found = 0;
       for (uint32_t index = at + 1; index < value.end; index = tokens[index + 1].end) {
-        if (tape.text(tokens[index]) == name) found = index + 1;
+        if (tokens[index].length == name.size() && tape.text(tokens[index]) == name) found = index + 1;
       }
       if (found == 0 || !tapeMatches(member, tape, found)) return false;
     }

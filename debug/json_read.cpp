@@ -231,8 +231,13 @@ class Reader {
   }
 
   bool string(std::string& text) {
-    ++at_;
     if constexpr (kBuild) text.clear();
+    return appendString(text);
+  }
+
+  // Reads a string as string() does, its text appended to `text`.
+  bool appendString(std::string& text) {
+    ++at_;
     for (;;) {
       // The run of plain characters up to the next quote, backslash, control character or non-ASCII byte.
       const char* run = at_;
@@ -373,12 +378,12 @@ class TapeReader : Reader<nlohmann::json, true> {
   }
 
   bool text(Token::Kind kind) {
-    if (!string(decoded_)) return false;
+    const std::size_t offset = strings_.size();
+    if (!appendString(strings_)) return false;
     const std::size_t at = add(kind);
-    tokens_[at].offset = static_cast<uint32_t>(strings_.size());
-    tokens_[at].length = static_cast<uint32_t>(decoded_.size());
+    tokens_[at].offset = static_cast<uint32_t>(offset);
+    tokens_[at].length = static_cast<uint32_t>(strings_.size() - offset);
     tokens_[at].end = static_cast<uint32_t>(at + 1);
-    strings_ += decoded_;
     return true;
   }
 
@@ -418,7 +423,6 @@ class TapeReader : Reader<nlohmann::json, true> {
 
   std::vector<Token>& tokens_;
   std::string& strings_;
-  std::string decoded_;
 };
 
 }  // namespace
