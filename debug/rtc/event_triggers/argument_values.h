@@ -69,33 +69,40 @@ class ArgumentReader {
   // Runs `read` with `member` (a name) appended to the path.
   template <class Read>
   void within(std::string_view member, Read&& read) {
-    if (!track_) {
-      std::forward<Read>(read)();
-      return;
-    }
-    const std::size_t restore = path_.size();
-    if (!path_.empty()) path_ += '.';
-    path_ += member;
-    std::forward<Read>(read)();
-    path_.resize(restore);
+    withinPath(
+        [member](std::string& path) {
+          if (!path.empty()) path += '.';
+          path += member;
+        },
+        std::forward<Read>(read));
   }
   // Runs `read` with "[index]" appended to the path.
   template <class Read>
   void within(std::size_t index, Read&& read) {
+    withinPath(
+        [index](std::string& path) {
+          std::array<char, 24> digits{};  // every 64-bit index
+          path += '[';
+          path.append(digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), index).ptr);
+          path += ']';
+        },
+        std::forward<Read>(read));
+  }
+
+ private:
+  // Runs `read` with the path as `extend` extends it (when the path is tracked), then as it was.
+  template <class Extend, class Read>
+  void withinPath(Extend extend, Read&& read) {
     if (!track_) {
       std::forward<Read>(read)();
       return;
     }
     const std::size_t restore = path_.size();
-    std::array<char, 24> digits{};  // every 64-bit index
-    path_ += '[';
-    path_.append(digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), index).ptr);
-    path_ += ']';
+    extend(path_);
     std::forward<Read>(read)();
     path_.resize(restore);
   }
 
- private:
   std::string_view event_;
   std::string path_;
   ArgumentStore& store_;
