@@ -7,9 +7,7 @@
 #include <system_error>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "debug/json_text.h"
 
 namespace kest {
 namespace {
@@ -175,61 +173,6 @@ class Reader {
     return true;
   }
 
-  // The length of the well-formed UTF-8 sequence at at_ (its first byte at least 0x80), 0 for none: the
-  // ranges of RFC 3629, which nlohmann's reader checks.
-  std::size_t utf8Sequence() const {
-    const auto byte = [&](std::size_t index) {
-      return index < static_cast<std::size_t>(end_ - at_) ? static_cast<unsigned char>(at_[index]) : 0u;
-    };
-    const auto in = [](unsigned value, unsigned low, unsigned high) { return value >= low && value <= high; };
-    const unsigned first = byte(0);
-    if (in(first, 0xC2, 0xDF)) return in(byte(1), 0x80, 0xBF) ? 2 : 0;
-    unsigned secondLow = 0x80;
-    unsigned secondHigh = 0xBF;
-    std::size_t length = 3;
-    if (first == 0xE0) {
-      secondLow = 0xA0;
-    } else if (first == 0xED) {
-      secondHigh = 0x9F;
-    } else if (first == 0xF0) {
-      secondLow = 0x90;
-      length = 4;
-    } else if (in(first, 0xF1, 0xF3)) {
-      length = 4;
-    } else if (first == 0xF4) {
-      secondHigh = 0x8F;
-      length = 4;
-    } else if (!in(first, 0xE1, 0xEF)) {
-      return 0;
-    }
-    if (!in(byte(1), secondLow, secondHigh)) return 0;
-    for (std::size_t index = 2; index < length; ++index) {
-      if (!in(byte(index), 0x80, 0xBF)) return 0;
-    }
-    return length;
-  }
-
-  // The first byte from `at` on that is a quote, a backslash, a control character or non-ASCII, looked for
-  // sixteen bytes at a time; the last fewer than sixteen are left to the caller.
-  static const char* skipPlain(const char* at, const char* end) {
-#if defined(__SSE2__)
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i backslash = _mm_set1_epi8('\\');
-    const __m128i space = _mm_set1_epi8(0x20);
-    while (end - at >= 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-      // Signed: below the space are the control characters and every byte from 0x80 on.
-      const __m128i ends =
-          _mm_or_si128(_mm_cmplt_epi8(bytes, space),
-                       _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
-      const int found = _mm_movemask_epi8(ends);
-      if (found != 0) return at + __builtin_ctz(static_cast<unsigned>(found));
-      at += 16;
-    }
-#endif
-    return at;
-  }
-
   bool string(std::string& text) {
     if constexpr (kBuild) text.clear();
     return appendString(text);
@@ -241,12 +184,7 @@ class Reader {
     for (;;) {
       // The run of plain characters up to the next quote, backslash, control character or non-ASCII byte.
       const char* run = at_;
-      at_ = skipPlain(at_, end_);
-      while (at_ != end_) {
-        const auto byte = static_cast<unsigned char>(*at_);
-        if (byte < 0x20 || byte >= 0x80 || byte == '"' || byte == '\\') break;
-        ++at_;
-      }
+      at_ = json_text::skipPlain(at_, end_);
       if constexpr (kBuild) text.append(run, at_);
       if (at_ == end_) return false;
       const auto byte = static_cast<unsigned char>(*at_);
@@ -256,7 +194,7 @@ class Reader {
       }
       if (byte < 0x20) return false;
       if (byte >= 0x80) {
-        const std::size_t length = utf8Sequence();
+        const std::size_t length = json_text::utf8Sequence(at_, end_);
         if (length == 0) return false;
         if constexpr (kBuild) text.append(at_, length);
         at_ += length;

@@ -5,51 +5,28 @@
 #include <cstdint>
 #include <string_view>
 
+#include "debug/json_text.h"
+
 namespace kest {
 namespace {
-
-// The length of the UTF-8 sequence that starts at `at`, or 0 when none does: no overlong form, no
-// surrogate, nothing beyond U+10FFFF, exactly what nlohmann's decoder accepts.
-std::size_t sequenceLength(const unsigned char* at, const unsigned char* end) {
-  const auto within = [&](std::size_t i, unsigned char least, unsigned char most) {
-    return at + i < end && at[i] >= least && at[i] <= most;
-  };
-  constexpr unsigned char kLeast = 0x80;
-  constexpr unsigned char kMost = 0xBF;
-  const unsigned char lead = at[0];
-  if (lead >= 0xC2 && lead <= 0xDF) return within(1, kLeast, kMost) ? 2 : 0;
-  if (lead >= 0xE0 && lead <= 0xEF) {
-    const unsigned char least = lead == 0xE0 ? 0xA0 : kLeast;
-    const unsigned char most = lead == 0xED ? 0x9F : kMost;
-    return within(1, least, most) && within(2, kLeast, kMost) ? 3 : 0;
-  }
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    const unsigned char least = lead == 0xF0 ? 0x90 : kLeast;
-    const unsigned char most = lead == 0xF4 ? 0x8F : kMost;
-    return within(1, least, most) && within(2, kLeast, kMost) && within(3, kLeast, kMost) ? 4 : 0;
-  }
-  return 0;
-}
 
 // `text` quoted and escaped as nlohmann escapes it; false, with `out` unspecified, when it is not UTF-8.
 bool writeString(std::string_view text, std::string& out) {
   out += '"';
-  const auto* at = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* const end = at + text.size();
-  const auto* plain = at;  // the start of the run of characters copied as they are
-  while (at != end) {
-    const unsigned char c = *at;
-    if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
-      ++at;
-      continue;
-    }
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  const char* plain = at;  // the start of the run of characters copied as they are
+  for (;;) {
+    at = json_text::skipPlain(at, end);
+    if (at == end) break;
+    const auto c = static_cast<unsigned char>(*at);
     if (c >= 0x80) {
-      const std::size_t length = sequenceLength(at, end);
+      const std::size_t length = json_text::utf8Sequence(at, end);
       if (length == 0) return false;
       at += length;
       continue;
     }
-    out.append(reinterpret_cast<const char*>(plain), static_cast<std::size_t>(at - plain));
+    out.append(plain, at);
     switch (c) {
       case '"':
         out += "\\\"";
@@ -81,7 +58,7 @@ bool writeString(std::string_view text, std::string& out) {
     }
     plain = ++at;
   }
-  out.append(reinterpret_cast<const char*>(plain), static_cast<std::size_t>(at - plain));
+  out.append(plain, at);
   out += '"';
   return true;
 }

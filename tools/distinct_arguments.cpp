@@ -53,8 +53,9 @@ class Generator {
       if (field.value("settable", true)) chosen[field.at("name").get<std::string>()] = value(field);
     }
     for (const Json& field : fields) {
-      if (field.at("type") == "array" && field.contains("countName"))
+      if (field.at("type") == "array" && field.contains("countName")) {
         chosen.erase(field.at("countName").get<std::string>());
+      }
     }
     return chosen;
   }
@@ -89,8 +90,9 @@ Json forwardedValue(const Json& described, Json& chosen) {
   if (type == "buffer") {
     std::vector<uint8_t> bytes;
     if (chosen.is_string()) {
-      for (const char byte : chosen.get_ref<const std::string&>())
+      for (const char byte : chosen.get_ref<const std::string&>()) {
         bytes.push_back(static_cast<uint8_t>(byte));
+      }
     } else {
       for (const Json& byte : chosen) bytes.push_back(byte.get<uint8_t>());
     }
@@ -124,8 +126,9 @@ DistinctArguments distinctArguments(const Json& description) {
   Json arguments = Json::object();
   const Json& parameters = description.at("parameters");
   for (const Json& parameter : parameters) {
-    if (parameter.value("settable", true))
+    if (parameter.value("settable", true)) {
       arguments[parameter.at("name").get<std::string>()] = generator.value(parameter);
+    }
   }
   for (const Json& parameter : parameters) {
     for (const char* follower : {"countName", "lengthName"}) {

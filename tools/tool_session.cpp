@@ -318,10 +318,12 @@ DrawnEvent Session::randomEvent(uint32_t seed, int32_t index, const std::string&
       // The library writes {"args":ARGS,"event":NAME}: ARGS are taken as written rather than written again.
       constexpr std::string_view kHead = "{\"args\":";
       const std::string tail = ",\"event\":" + jsonText(event.event) + "}";
-      const bool asExpected = text.size() >= kHead.size() + tail.size() && text.substr(0, kHead.size()) == kHead &&
+      const bool asExpected = text.size() >= kHead.size() + tail.size() &&
+                              text.substr(0, kHead.size()) == kHead &&
                               text.substr(text.size() - tail.size()) == tail;
-      event.argumentsText = asExpected ? std::string(text.substr(kHead.size(), text.size() - kHead.size() - tail.size()))
-                                       : jsonText(event.arguments);
+      event.argumentsText =
+          asExpected ? std::string(text.substr(kHead.size(), text.size() - kHead.size() - tail.size()))
+                     : jsonText(event.arguments);
       return event;
     }
     buffer.assign(static_cast<std::size_t>(length) + 1, '\0');

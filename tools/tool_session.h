@@ -96,7 +96,6 @@ std::optional<Clock> clockNamed(std::string_view name);
 
 enum class MockLifetime { kStanding, kOnce };
 
-// The event sink is process-wide, so only one session may exist at a time.
 // An event drawn at random: its name and its arguments, both as the library wrote them and read.
 struct DrawnEvent {
   std::string event;
@@ -104,6 +103,7 @@ struct DrawnEvent {
   Json arguments;
 };
 
+// The event sink is process-wide, so only one session may exist at a time.
 class Session {
  public:
   Session();

@@ -73,8 +73,8 @@ struct Shape {
   Kind kind = Kind::kRecord;
   int bits = 0;          // kSigned, kUnsigned
   std::size_t size = 0;  // kText: the most bytes; kValues: how many values
-  std::vector<Field>
-      fields;  // kRecord, and each element of kRecords: the settable ones, in description order
+  // kRecord, and each element of kRecords: the settable fields, in description order.
+  std::vector<Field> fields;
   std::vector<Shape> element;  // kValues: the one shape of every value
 };
 
